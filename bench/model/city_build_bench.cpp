@@ -1,0 +1,89 @@
+// Builds synthetic cities through CITY_FACTORY and prints how long it took.
+// Places sit on a grid; rows are cut into tram lines and columns into bus
+// lines of ten stops each, so each place has up to four links and lines
+// keep their length as the city grows (adding to a line checks the line's
+// own links). Ten times the places should cost about ten times the time.
+#include "model/city.hpp"
+#include "model/city_factory.hpp"
+#include "model/coordinate.hpp"
+#include "model/line.hpp"
+#include "model/place.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using namespace nestseek;
+
+namespace {
+
+std::string name_of(int row, int column) {
+    return "P" + std::to_string(row) + "_" + std::to_string(column);
+}
+
+constexpr int stops_per_line = 10;
+
+struct result {
+    double seconds;
+    std::size_t places;
+    std::size_t links;
+};
+
+result build(int places) {
+    const int side = static_cast<int>(std::lround(std::sqrt(places)));
+    const auto start = std::chrono::steady_clock::now();
+    CITY_FACTORY factory;
+    factory.build_city("Bench");
+    CITY* city = factory.city();
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) {
+            factory.build_place(name_of(r, c), city);
+            factory.place()->set_position(std::make_shared<COORDINATE>(c * 100, r * 100));
+        }
+    LINE* line = nullptr;
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c + 1 < side; ++c) {
+            if (c % stops_per_line == 0) {
+                factory.build_line("Tram " + name_of(r, c), CITY_FACTORY::tram_type(), city);
+                line = factory.line();
+            }
+            factory.build_link(name_of(r, c), name_of(r, c + 1), false, city, line);
+        }
+    for (int c = 0; c < side; ++c)
+        for (int r = 0; r + 1 < side; ++r) {
+            if (r % stops_per_line == 0) {
+                factory.build_line("Bus " + name_of(r, c), CITY_FACTORY::bus_type(), city);
+                line = factory.line();
+            }
+            factory.build_link(name_of(r, c), name_of(r + 1, c), false, city, line);
+        }
+    const auto stop = std::chrono::steady_clock::now();
+    return {std::chrono::duration<double>(stop - start).count(), city->places().count(), city->links().size()};
+}
+
+}  // namespace
+
+int main() {
+    build(1000);  // warm-up
+    const result small = build(1000);
+    const result big = build(10000);
+    const result huge = build(100000);
+    std::printf("%6zu places, %6zu links: %8.3f ms\n", small.places, small.links, small.seconds * 1e3);
+    std::printf("%6zu places, %6zu links: %8.3f ms\n", big.places, big.links, big.seconds * 1e3);
+    std::printf("%6zu places, %6zu links: %8.3f ms\n", huge.places, huge.links, huge.seconds * 1e3);
+    // Small cities fit the caches; the 10,000 to 100,000 step shows the trend best.
+    bool linear = true;
+    const result* steps[][2] = {{&small, &big}, {&big, &huge}};
+    for (const auto& step : steps) {
+        const double ratio = step[1]->seconds / step[0]->seconds;
+        const double size_ratio = static_cast<double>(step[1]->places) / static_cast<double>(step[0]->places);
+        const bool ok = ratio < 2.5 * size_ratio;
+        linear = linear && ok;
+        std::printf("%zu -> %zu places: time ratio %.1f for size ratio %.1f: %s\n", step[0]->places, step[1]->places,
+                    ratio, size_ratio, ok ? "linear" : "worse than linear");
+    }
+    return linear ? EXIT_SUCCESS : EXIT_FAILURE;
+}
