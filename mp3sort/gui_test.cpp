@@ -121,6 +121,23 @@ TEST(MainWindow, TextsAndFixedSize) {
     shoot(window, "main_window");
 }
 
+TEST(MainWindow, ClosingEndsTheEventLoop) {
+    MAIN_WINDOW window;
+    window.show();
+    QTimer::singleShot(0, &window, [&window] { window.close(); });
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+    safety.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
+TEST(MainWindow, NodePathsBecomeDirectories) {
+    EXPECT_EQ(directory_of_node_path("/music/a/"), "/music/a");
+    EXPECT_EQ(directory_of_node_path("/"), "/");  // the whole file system's node stays usable
+    EXPECT_EQ(directory_of_node_path("/music//a/"), "/music//a");
+}
+
 TEST(DirectoryDialog, TextsAndSizes) {
     DIRECTORY_DIALOG dialog;
     EXPECT_EQ(bytes(dialog.windowTitle()), "Directories auswählen");
