@@ -112,6 +112,7 @@ QPainter& CANVAS::painter() {
     if (!painter_) {
         painter_ = std::make_unique<QPainter>(&buffer_);
         painter_->setRenderHint(QPainter::Antialiasing, true);
+        painter_font_.reset();
     }
     return *painter_;
 }
@@ -210,9 +211,13 @@ void CANVAS::draw_rounded_rectangle_figure(const QPoint& a, const QPoint& b, con
 void CANVAS::draw_text(const QPoint& upper_left, const QString& text) {
     QPainter& p = painter();
     p.setPen(foreground_color_.to_qcolor());
-    p.setFont(drawing_font_);
-    const int ascent = p.fontMetrics().ascent();
-    p.drawText(QPoint(upper_left.x(), upper_left.y() + ascent), text);
+    // Setting a font and measuring it is costly: only when it changes.
+    if (!painter_font_ || !(*painter_font_ == drawing_font_)) {
+        p.setFont(drawing_font_);
+        painter_font_ = drawing_font_;
+        painter_ascent_ = p.fontMetrics().ascent();
+    }
+    p.drawText(QPoint(upper_left.x(), upper_left.y() + painter_ascent_), text);
     done_with_painter();
 }
 

@@ -121,6 +121,9 @@ private:
 
     std::unique_ptr<QPainter> painter_;
     int painting_depth_ = 0;
+    // The font set on the painter, and its ascent.
+    std::optional<QFont> painter_font_;
+    int painter_ascent_ = 0;
 };
 
 }  // namespace nestseek
