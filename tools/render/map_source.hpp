@@ -1,6 +1,6 @@
 // Where the render tool takes a city from a map file. Reading map files
-// belongs to the map loader; until the tool is linked with it, asking
-// for a map file fails with a clear message.
+// belongs to the map loader: map_source_loader.cpp when maploader/ is
+// built, else map_source.cpp, which refuses with a clear message.
 #pragma once
 
 #include <string>
