@@ -134,6 +134,13 @@ void CANVAS::apply_pen(QPainter& p) const {
     p.setPen(pen);
 }
 
+QPen CANVAS::solid_outline_pen() const {
+    QPen pen(foreground_color_.to_qcolor());
+    pen.setWidth(1);
+    pen.setStyle(Qt::SolidLine);
+    return pen;
+}
+
 void CANVAS::clear() {
     if (painter_) {
         painter_->setCompositionMode(QPainter::CompositionMode_Source);
@@ -177,10 +184,9 @@ void CANVAS::fill_ellipse(int x, int y, int w, int h) {
 void CANVAS::draw_polygon_figure(const std::vector<QPoint>& points, const COLOR& outline, const COLOR& fill) {
     foreground_color_ = outline;
     line_width_ = 1;
-    dashed_ = false;
     if (points.empty()) return;
     QPainter& p = painter();
-    apply_pen(p);
+    p.setPen(solid_outline_pen());
     p.setBrush(fill.to_qcolor());
     p.setRenderHint(QPainter::Antialiasing, false);
     p.drawPolygon(points.data(), static_cast<int>(points.size()));
@@ -192,9 +198,8 @@ void CANVAS::draw_rounded_rectangle_figure(const QPoint& a, const QPoint& b, con
                                            const std::optional<COLOR>& fill, int radius) {
     foreground_color_ = outline;
     line_width_ = 1;
-    dashed_ = false;
     QPainter& p = painter();
-    apply_pen(p);
+    p.setPen(solid_outline_pen());
     if (fill) {
         p.setBrush(fill->to_qcolor());
     } else {

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QPainter;
+class QPen;
 
 namespace nestseek {
 
@@ -106,6 +107,7 @@ protected:
 private:
     QPainter& painter();
     void apply_pen(QPainter& p) const;
+    QPen solid_outline_pen() const;
     void done_with_painter();
     void paint_list();
 

@@ -15,6 +15,7 @@ namespace {
 
 using namespace nestseek;
 using nestseek_test::expect_precondition;
+using nestseek_test::expect_violation;
 
 // Named figures, so that list contents read as text.
 struct figures {
@@ -203,6 +204,14 @@ TEST_F(protocol, ReinitializeKeepsFlagsAndOldFigures) {
     EXPECT_TRUE(d->shown());
     EXPECT_EQ(f.text(*list), "b1 b2");
     EXPECT_EQ(d->basic_representation(), f.list({"n1"}));
+}
+
+TEST_F(protocol, AReplacedDisplayerRefusesToWork) {
+    d->reinitialize();
+    auto successor = DISPLAYER::make<fixed_displayer>(&place, list);
+    EXPECT_EQ(place.displayer(), successor.get());
+    expect_violation([&] { d->show(); }, support::violation_kind::invariant, "element_has_displayer");
+    EXPECT_TRUE(list->is_empty());
 }
 
 TEST_F(protocol, EmptyListsFailTheListPreconditions) {
