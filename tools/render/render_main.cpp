@@ -9,6 +9,7 @@
 //     --zoom Z           map units per pixel (default: the whole city fits)
 //     --center X,Y       map point in the middle (default: the city's middle)
 //     --area X1,Y1,X2,Y2 visible map area (overrides zoom and centre)
+//     --background FILE  background picture (lower left corner at the origin)
 //     --no-names         leave the place names out
 #include "display/city_displayer.hpp"
 #include "display/concrete_displayer_factory.hpp"
@@ -44,6 +45,7 @@ struct options {
     std::optional<REAL_COORDINATE> center;
     std::optional<REAL_RECTANGLE> area;
     bool names = true;
+    std::optional<std::string> background;
     std::string output;
 };
 
@@ -95,6 +97,8 @@ options read_options(const std::vector<std::string>& args) {
             const auto v = numbers(value(), ',', 4, "area");
             o.area = REAL_RECTANGLE::make_from_reals(v[0], v[1], v[2], v[3]);
             if (o.area->width() == 0.0f || o.area->height() == 0.0f) throw std::invalid_argument("area is empty");
+        } else if (a == "--background") {
+            o.background = value();
         } else if (a == "--no-names") {
             o.names = false;
         } else if (!a.empty() && a[0] == '-') {
@@ -124,6 +128,7 @@ int render_city(const options& o) {
     CITY* city = o.map_file ? render::load_map_city(*o.map_file, builder)
                             : sample::build_sample_city(builder, {o.places, o.seed, true});
     auto& displayer = dynamic_cast<CITY_DISPLAYER&>(support::attached(city->displayer(), "city_has_displayer"));
+    if (o.background) displayer.set_background_file_name(*o.background);
     displayer.build();
     if (!o.names) displayer.hide_names();
 
@@ -163,7 +168,8 @@ int main(int argc, char** argv) {
     } catch (const std::invalid_argument& e) {
         std::cerr << "nestseek_render: " << e.what() << "\n"
                   << "usage: nestseek_render [--places N] [--seed N] [--map FILE] [--size WxH] [--zoom Z]\n"
-                  << "                       [--center X,Y] [--area X1,Y1,X2,Y2] [--no-names] OUTPUT.png\n";
+                  << "                       [--center X,Y] [--area X1,Y1,X2,Y2] [--background FILE]\n"
+                  << "                       [--no-names] OUTPUT.png\n";
         return 2;
     }
     return support::run_program("nestseek_render", [&] {
