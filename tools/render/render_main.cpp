@@ -54,10 +54,10 @@ std::vector<float> numbers(const std::string& text, char separator, std::size_t 
     std::size_t start = 0;
     while (true) {
         const std::size_t end = text.find(separator, start);
-        const std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string field = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         char* rest = nullptr;
-        const float value = std::strtof(piece.c_str(), &rest);
-        if (piece.empty() || *rest != '\0') throw std::invalid_argument("bad " + what + ": " + text);
+        const float value = std::strtof(field.c_str(), &rest);
+        if (field.empty() || *rest != '\0') throw std::invalid_argument("bad " + what + ": " + text);
         result.push_back(value);
         if (end == std::string::npos) break;
         start = end + 1;
