@@ -180,6 +180,7 @@ void OUR_SERVER::new_client(tcp_socket accepted) {
     slot->socket = std::make_shared<tcp_socket>(std::move(accepted));
     slot->connection = std::make_unique<CONNECTION>(slot->socket);
     slot->number = next_number_++;
+    note("client " + std::to_string(slot->number) + " accepted");
     poll_.put_read_command(fd, slot->connection.get());
     connections_.push_back(std::move(slot));
 }

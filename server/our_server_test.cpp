@@ -115,6 +115,33 @@ TEST(ServerTest, AStreamWhoseRootIsNoMessageIsIgnored) {
     EXPECT_EQ(server.console_size(), 2u);
 }
 
+TEST(ServerTest, WireTextInADiagnosticIsEscapedAndCut) {
+    running_server server;
+    auto agent = join(server, "Estate Agent");
+    // The root's class is unknown: its name becomes the failure's text.
+    const std::string evil = "EVIL\nClient disconnected.\x1B[2J" + std::string(5000, 'E');
+    protocol::block_writer w;
+    w.put_i16(8);
+    w.put_i16(7);
+    w.put_i16(1);
+    nestseek_test::put_type(w, evil, 0, 1, {}, {});
+    w.put_i32(1);
+    w.put_identity(0x10);
+    w.put_u32(1);
+    w.put_i32(1);
+    agent->send_bytes(w.finish());
+    EXPECT_EQ(server.console(2).back(), "Client disconnected.");
+    ASSERT_TRUE(server.wait_note("dropped"));
+    for (const auto& note : server.notes()) {
+        EXPECT_EQ(note.find('\n'), std::string::npos);
+        EXPECT_EQ(note.find('\x1B'), std::string::npos);
+        EXPECT_LT(note.size(), 300u);
+        if (note.find("dropped") != std::string::npos) {
+            EXPECT_NE(note.find("EVIL\\x0A"), std::string::npos) << note;
+        }
+    }
+}
+
 // A client misbehaving in some way is dropped alone.
 struct fault_case {
     const char* label;
