@@ -92,6 +92,7 @@ OUR_SERVER::OUR_SERVER(server_settings settings) : settings_(std::move(settings)
     wake_write_.reset(fds[1]);
     wake_ = std::make_unique<wake_command>();
     listener_ready_ = std::make_unique<wake_command>();
+    listener_ready_->fired = true;  // try the first pass's accept anyway
     poll_.put_read_command(wake_read_.get(), wake_.get());
     poll_.put_read_command(in_.descriptor(), listener_ready_.get());
     note("listening on port " + std::to_string(in_.port()));
@@ -143,7 +144,11 @@ void OUR_SERVER::run() {
 }
 
 void OUR_SERVER::receive() {
-    if (auto accepted = in_.accept_one()) {
+    // Only when the last poll saw a client waiting: an accept that finds
+    // nobody is the same as none.
+    std::optional<tcp_socket> accepted;
+    if (listener_ready_->fired) accepted = in_.accept_one();
+    if (accepted) {
         if (connections_.size() >= settings_.max_connections) {
             note("refused a client: " + std::to_string(connections_.size()) + " connections already");
         } else {
@@ -210,15 +215,15 @@ std::shared_ptr<MESSAGE> OUR_SERVER::next_message(client_slot& slot) {
     // One stream at most per pass: take one already here, else read.
     std::optional<nestseek::protocol::retrieved> r = slot.input.take();
     if (!r) {
-        std::vector<std::uint8_t> chunk(read_chunk);
-        const auto got = slot.socket->receive_some(chunk);
+        read_buffer_.resize(read_chunk);
+        const auto got = slot.socket->receive_some(read_buffer_);
         if (!got) return nullptr;
         if (*got == 0) {
             if (slot.input.empty()) throw nestseek::protocol::runtime_io_error(nestseek::protocol::text_no_kind);
             slot.input.fail_at_end();
         }
         if (slot.input.empty()) slot.stream_started = clock_type::now();
-        slot.input.feed({chunk.data(), *got});
+        slot.input.feed({read_buffer_.data(), *got});
         r = slot.input.take();
         if (!r) return nullptr;
     }

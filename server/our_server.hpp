@@ -105,6 +105,7 @@ private:
     std::unique_ptr<wake_command> wake_;
     std::unique_ptr<wake_command> listener_ready_;
     std::atomic<bool> stop_requested_{false};
+    std::vector<std::uint8_t> read_buffer_;
     int next_number_ = 1;
 };
 
