@@ -151,6 +151,7 @@ void OUR_SERVER::receive() {
     if (accepted) {
         if (connections_.size() >= settings_.max_connections) {
             note("refused a client: " + std::to_string(connections_.size()) + " connections already");
+            accepted->close();
         } else {
             new_client(std::move(*accepted));
         }
