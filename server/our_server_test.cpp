@@ -1,5 +1,6 @@
 #include "server/server_test_support.hpp"
 
+#include "client/protocol/allocation_probe.hpp"
 #include "client/protocol/stream_format.hpp"
 #include "client/protocol/stream_test_support.hpp"
 
@@ -278,6 +279,7 @@ TEST(ServerTest, SoakReturnsToItsBaseline) {
     seeker->expect("", "Halleluja");
     const std::size_t baseline = open_descriptors();
     std::size_t lines = server.console_size();
+    const std::size_t memory_baseline = nestseek_test::live_allocated_bytes();
 
     for (int round = 0; round < 1500; ++round) {
         agent->send("Estate Agent", "a" + std::to_string(round));
@@ -300,6 +302,9 @@ TEST(ServerTest, SoakReturnsToItsBaseline) {
     }
     EXPECT_EQ(server.console(lines).size(), lines);
     EXPECT_EQ(open_descriptors(), baseline);
+    // What stays is the lines the fixture keeps (some 900 short strings,
+    // about 60 KiB), nothing of the 3000 messages relayed (1.5 MiB at least).
+    EXPECT_LT(nestseek_test::live_allocated_bytes(), memory_baseline + 256 * 1024);
     server.stop();
     EXPECT_EQ(server.server().connection_count(), 0u);
 }
