@@ -16,6 +16,16 @@ TEST(ServerTest, BothRolesRegisteredGiveHallelujaToBoth) {
     EXPECT_EQ(server.console(2), (std::vector<std::string>{"Estate Agent connected", "Nestseeker connected"}));
 }
 
+TEST(ServerTest, AJoiningClientIsAcceptedWithoutWaitingForThePollTimeout) {
+    // The listener is polled with the clients: with an hour's poll timeout
+    // the second client is still accepted and registered at once.
+    running_server server([](nestlink::server_settings& s) { s.poll_timeout = std::chrono::hours(1); });
+    auto agent = join(server, "Estate Agent");
+    auto seeker = join(server, "Nestseeker");
+    agent->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+}
+
 TEST(ServerTest, MovesGoOnlyToTheOtherRoleWithOverSet) {
     running_server server;
     auto agent = join(server, "Estate Agent");

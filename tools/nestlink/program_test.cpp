@@ -160,4 +160,23 @@ TEST(NestlinkProgramTest, RelaysBetweenTwoClientsAndSaysDownOnSigterm) {
     EXPECT_EQ(read_file(server.out), "Estate Agent connected\nNestseeker connected\nClient disconnected.\nClient disconnected.\n");
 }
 
+TEST(NestlinkProgramTest, SigintTellsAWaitingClientDown) {
+    scratch_dir dir;
+    child server;
+    start(server, {server_binary}, dir.path(), "server", {"NESTLINK_SERVER_PORT=0"});
+    ASSERT_TRUE(wait_for(server.err, "listening on port "));
+    std::smatch m;
+    const std::string err = read_file(server.err);
+    ASSERT_TRUE(std::regex_search(err, m, std::regex("listening on port ([0-9]+)")));
+    child watcher;
+    start(watcher, {tool_binary, "send", "--port", std::string(m[1]), "--role", "Nestseeker", "--wait"}, dir.path(),
+          "watcher");
+    ASSERT_TRUE(wait_for(server.out, "Nestseeker connected\n"));
+    ::kill(server.pid, SIGINT);
+    EXPECT_EQ(server.wait(), 128 + SIGINT);
+    EXPECT_EQ(watcher.wait(), 1);  // Down has no over; then the connection ends
+    EXPECT_EQ(read_file(watcher.out), "client_name: \ntext: Down\nover: false\nmy_turn: false\n--\n");
+    EXPECT_NE(read_file(watcher.err).find("Retrieve: unable to read type of storable."), std::string::npos);
+}
+
 }  // namespace
