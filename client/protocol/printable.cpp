@@ -9,7 +9,7 @@ std::string printable(std::string_view s, std::size_t limit) {
     const std::size_t n = s.size() < limit ? s.size() : limit;
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
+        if (c >= 0x20 && c < 0x7F) {
             out.push_back(static_cast<char>(c));
         } else {
             char hex[5];

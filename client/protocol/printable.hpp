@@ -1,5 +1,6 @@
 // Text from the wire made fit for a console or log line: control and
-// non-ASCII bytes escaped as \xHH, cut to `limit` bytes of input.
+// non-ASCII bytes escaped as \xHH, cut to `limit` bytes of input. Text
+// that is printable already passes unchanged, so escaping twice does no harm.
 #pragma once
 
 #include <string>

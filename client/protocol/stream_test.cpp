@@ -385,6 +385,18 @@ INSTANTIATE_TEST_SUITE_P(
                              });
                      },
                      "GAME_STATE", failure_case::retrieval},
+        failure_case{"RootOfUnknownClassNamedWithControlBytes",
+                     [] {
+                         return message_stream(
+                             [](block_writer& w, const numbering&) { put_type(w, "BAD\nNAME\x1B", 0, 12, {}, {}); },
+                             [](block_writer& w, const numbering&) {
+                                 w.put_i32(1);
+                                 w.put_identity(0x10);
+                                 w.put_u32(12);
+                                 w.put_i32(1);
+                             });
+                     },
+                     "BAD\\x0ANAME\\x1B", failure_case::retrieval},
         failure_case{"ReferenceToUnknownClass",
                      [] {
                          return message_stream(
