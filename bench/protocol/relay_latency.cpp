@@ -8,7 +8,9 @@
 #include "client/protocol/stream_writer.hpp"
 #include "server/our_server.hpp"
 
+#include <pthread.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +39,13 @@ void expect_message(protocol::tcp_socket& s) {
         std::fprintf(stderr, "relay_latency: no message\n");
         std::exit(1);
     }
+}
+
+double thread_cpu_seconds(std::thread& t) {
+    clockid_t id;
+    timespec ts{};
+    if (::pthread_getcpuclockid(t.native_handle(), &id) != 0 || ::clock_gettime(id, &ts) != 0) return 0;
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 double process_cpu_seconds() {
@@ -80,6 +89,7 @@ int main(int argc, char** argv) {
     });
     std::vector<double> relay_us;
     relay_us.reserve(static_cast<std::size_t>(rounds));
+    const double relay_cpu_before = thread_cpu_seconds(relay);
     for (int i = 0; i < rounds; ++i) {
         const auto start = clock_type::now();
         agent.send_all(agent_bytes);
@@ -87,6 +97,7 @@ int main(int argc, char** argv) {
         relay_us.push_back(std::chrono::duration<double, std::micro>(clock_type::now() - start).count());
     }
     seeker_side.join();
+    const double relay_cpu = thread_cpu_seconds(relay) - relay_cpu_before;
 
     // Idle: both clients connected, nothing sent.
     const double cpu_before = process_cpu_seconds();
@@ -124,6 +135,7 @@ int main(int argc, char** argv) {
     std::printf("direct loopback:    p50 %8.1f us   p99 %8.1f us\n", d.p50_us, d.p99_us);
     std::printf("ratio relay/direct: p50 %8.2f      p99 %8.2f      (goal: within 2)\n", r.p50_us / d.p50_us,
                 r.p99_us / d.p99_us);
+    std::printf("relay CPU per relayed message: %.1f us\n", relay_cpu * 1e6 / (2.0 * rounds));
     std::printf("relay CPU while idle for 2 s: %.3f s\n", idle_cpu);
     return 0;
 }
