@@ -28,6 +28,10 @@ void POLLER::remove(int fd) {
     std::erase_if(entries_, [fd](const entry& e) { return e.fd == fd; });
 }
 
+void POLLER::remove(int fd, POLL_COMMAND* command) {
+    std::erase_if(entries_, [fd, command](const entry& e) { return e.fd == fd && e.command == command; });
+}
+
 int POLLER::execute(std::chrono::milliseconds timeout, const sigset_t* mask) {
     std::vector<pollfd> fds;
     fds.reserve(entries_.size());

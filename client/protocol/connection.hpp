@@ -50,6 +50,8 @@ public:
     void put_write_command(int fd, POLL_COMMAND* command) { put(fd, command, POLLOUT_EVENTS); }
     // Removes every command of `fd`.
     void remove(int fd);
+    // Removes one command of `fd`.
+    void remove(int fd, POLL_COMMAND* command);
     // Waits until a descriptor is ready or the timeout passes (-1: no
     // timeout), with `mask` as the signal mask meanwhile when given; runs the
     // ready commands with the poll events as argument. The number of ready

@@ -65,3 +65,18 @@ TEST(ConnectionTest, KeepsACopyOfTheRoleAndTracksWaiting) {
 
 }  // namespace
 }  // namespace nestseek
+
+#include "client/protocol/printable.hpp"
+
+namespace nestseek::protocol {
+namespace {
+
+TEST(PrintableTest, EscapesControlAndHighBytesAndCuts) {
+    EXPECT_EQ(printable("Nestseeker"), "Nestseeker");
+    EXPECT_EQ(printable(std::string("a\nb\x1B\xFF\\", 6)), "a\\x0Ab\\x1B\\xFF\\");
+    EXPECT_EQ(printable(printable("a\nb")), printable("a\nb"));
+    EXPECT_EQ(printable(std::string(500, 'x'), 10), "xxxxxxxxxx...");
+}
+
+}  // namespace
+}  // namespace nestseek::protocol

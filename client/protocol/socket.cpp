@@ -150,6 +150,7 @@ bool tcp_socket::wait_readable(std::chrono::milliseconds timeout) const {
 }
 
 tcp_listener tcp_listener::listen_on(int port, int backlog) {
+    if (port < 0 || port > 65535) throw socket_error("no such port: " + std::to_string(port), EINVAL);
     tcp_listener l;
     int one = 1;
     int zero = 0;

@@ -160,6 +160,7 @@ TEST(SocketTest, ConnectingWhereNobodyListensFails) {
     }
     EXPECT_THROW(tcp_socket::connect_to("127.0.0.1", port), socket_error);
     EXPECT_THROW(tcp_socket::connect_to("no-such-host.invalid", port), socket_error);
+    EXPECT_THROW(tcp_listener::listen_on(65536 + port), socket_error);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "client/protocol/stream_reader.hpp"
 
+#include "client/protocol/printable.hpp"
 #include "client/protocol/stream_errors.hpp"
 #include "support/contracts.hpp"
 
@@ -392,7 +393,7 @@ private:
         if (id == 0) return nullptr;
         auto it = objects_.find(id);
         if (it == objects_.end()) fail("Recoverable retrieve: dangling reference.");
-        if (it->second.type->maps_to == local::none) fail(it->second.type->name);
+        if (it->second.type->maps_to == local::none) fail(printable(it->second.type->name));
         if (it->second.type->maps_to != want) fail("Recoverable retrieve: reference of the wrong class.");
         return &it->second;
     }
@@ -402,7 +403,7 @@ private:
         for (const auto& [id, slot] : objects_)
             if (slot.type->mismatched) fail(std::string(text_mismatch) + slot.type->name);
         const object_slot& root = objects_.at(last_);
-        if (root.type->maps_to == local::none) fail(root.type->name);
+        if (root.type->maps_to == local::none) fail(printable(root.type->name));
 
         std::vector<text_ref> texts(texts_.size());
         for (std::size_t i = 0; i < texts_.size(); ++i) {

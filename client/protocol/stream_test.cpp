@@ -184,17 +184,16 @@ bytes other_numbers_and_identities() {
 }
 
 bytes forward_references() {
-    // The message first would make it not the root; so: texts before their
-    // areas, and the message referring to a text that comes later is not
-    // possible either. Texts and areas interleaved backwards instead.
+    // Texts before the areas they refer to (the root stays last).
     const numbering n;
     block_writer w;
     w.put_i16(8);
     w.put_i16(7);
     w.put_i16(6);
-    put_basic_types(w, n);
-    put_type(w, "STRING", 0, n.string, {}, nestseek_test::string_attributes(n));
+    // Type records out of order too.
     put_type(w, "MESSAGE", 0, n.message, {}, nestseek_test::message_attributes(n));
+    put_type(w, "STRING", 0, n.string, {}, nestseek_test::string_attributes(n));
+    put_basic_types(w, n);
     w.put_i32(5);
     put_string(w, 0x900, n.string, 12, 0x300);  // refers forward to its area
     put_string(w, 0x901, n.string, 10, 0x301);
@@ -386,6 +385,18 @@ INSTANTIATE_TEST_SUITE_P(
                              });
                      },
                      "GAME_STATE", failure_case::retrieval},
+        failure_case{"RootOfUnknownClassNamedWithControlBytes",
+                     [] {
+                         return message_stream(
+                             [](block_writer& w, const numbering&) { put_type(w, "BAD\nNAME\x1B", 0, 12, {}, {}); },
+                             [](block_writer& w, const numbering&) {
+                                 w.put_i32(1);
+                                 w.put_identity(0x10);
+                                 w.put_u32(12);
+                                 w.put_i32(1);
+                             });
+                     },
+                     "BAD\\x0ANAME\\x1B", failure_case::retrieval},
         failure_case{"ReferenceToUnknownClass",
                      [] {
                          return message_stream(

@@ -1,0 +1,48 @@
+// What the fuzzer and the corpus replay do with one input: read it as a
+// whole stream and through the assembler in small pieces. Either may fail
+// with a stream error; a message read must survive a store and a second read.
+// False when that property breaks.
+#pragma once
+
+#include "client/protocol/socket_stream.hpp"
+#include "client/protocol/stream_reader.hpp"
+#include "client/protocol/stream_writer.hpp"
+
+#include <cstdint>
+#include <exception>
+#include <span>
+
+namespace nestseek_fuzz {
+
+inline bool same(const nestseek::MESSAGE& a, const nestseek::MESSAGE& b) {
+    using nestseek::text_of;
+    return text_of(a.client_name()) == text_of(b.client_name()) && text_of(a.text()) == text_of(b.text()) &&
+           a.over() == b.over() && a.my_turn() == b.my_turn() &&
+           (a.client_name() == nullptr) == (b.client_name() == nullptr) &&
+           (a.text() == nullptr) == (b.text() == nullptr);
+}
+
+inline bool exercise_reader(const std::uint8_t* data, std::size_t size) {
+    namespace p = nestseek::protocol;
+    const std::span<const std::uint8_t> bytes(data, size);
+    try {
+        const p::retrieved r = p::retrieve_bytes(bytes);
+        if (r.message) {
+            const p::retrieved again = p::retrieve_bytes(p::store(*r.message));
+            if (!again.message || !same(*r.message, *again.message)) return false;
+        }
+    } catch (const std::exception&) {
+    }
+    try {
+        p::stream_assembler a;
+        for (std::size_t at = 0; at < size; at += 7) {
+            a.feed(bytes.subspan(at, size - at < 7 ? size - at : 7));
+            while (a.take()) {
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return true;
+}
+
+}  // namespace nestseek_fuzz

@@ -1,0 +1,409 @@
+#include "server/our_server.hpp"
+
+#include "client/protocol/printable.hpp"
+#include "client/protocol/stream_errors.hpp"
+#include "client/protocol/stream_writer.hpp"
+#include "support/contracts.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <typeinfo>
+
+namespace nestlink {
+
+using nestseek::CONNECTION;
+using nestseek::POLL_COMMAND;
+using nestseek::text_of;
+using nestseek::protocol::printable;
+using nestseek::protocol::tcp_socket;
+using clock_type = std::chrono::steady_clock;
+
+namespace {
+
+const char* const agent_role = "Estate Agent";
+const char* const seeker_role = "Nestseeker";
+constexpr std::size_t read_chunk = 64 * 1024;
+
+// What went wrong with a client's stream, for the diagnostics.
+std::string reason_of(const std::exception& e) {
+    std::string nature = "failure";
+    if (dynamic_cast<const nestseek::protocol::retrieval_error*>(&e)) nature = "retrieval error";
+    if (dynamic_cast<const nestseek::protocol::runtime_io_error*>(&e)) nature = "runtime I/O error";
+    if (dynamic_cast<const nestseek::protocol::io_error*>(&e)) nature = "I/O error";
+    if (dynamic_cast<const nestseek::protocol::socket_error*>(&e)) nature = "socket error";
+    const std::string text = e.what();
+    return text.empty() ? nature : nature + ": " + printable(text);
+}
+
+std::atomic<int> g_wake_fd{-1};
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void on_stop_signal(int signo) {
+    g_signal = signo;
+    const int fd = g_wake_fd.load();
+    if (fd >= 0) {
+        const char b = 's';
+        [[maybe_unused]] const auto n = ::write(fd, &b, 1);
+    }
+}
+
+}  // namespace
+
+struct OUR_SERVER::wake_command : POLL_COMMAND {
+    bool fired = false;
+    void execute(int) override { fired = true; }
+};
+
+struct OUR_SERVER::write_ready : POLL_COMMAND {
+    bool fired = false;
+    void execute(int) override { fired = true; }
+};
+
+struct OUR_SERVER::client_slot {
+    std::shared_ptr<tcp_socket> socket;
+    std::unique_ptr<CONNECTION> connection;
+    nestseek::protocol::stream_assembler input;
+    clock_type::time_point stream_started{};
+    std::vector<std::uint8_t> output;
+    std::size_t output_sent = 0;
+    clock_type::time_point output_moved{};
+    write_ready writable;
+    std::string failure;  // set when the client is to be dropped
+    int number = 0;
+
+    std::size_t pending() const { return output.size() - output_sent; }
+};
+
+OUR_SERVER::OUR_SERVER(server_settings settings) : settings_(std::move(settings)) {
+    support::require(settings_.port >= 0, "valid_port");
+    nestseek::protocol::ignore_sigpipe();
+    in_ = nestseek::protocol::tcp_listener::listen_on(settings_.port, settings_.backlog);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw nestseek::protocol::socket_error("pipe", errno);
+    wake_read_.reset(fds[0]);
+    wake_write_.reset(fds[1]);
+    wake_ = std::make_unique<wake_command>();
+    listener_ready_ = std::make_unique<wake_command>();
+    listener_ready_->fired = true;  // try the first pass's accept anyway
+    poll_.put_read_command(wake_read_.get(), wake_.get());
+    poll_.put_read_command(in_.descriptor(), listener_ready_.get());
+    note("listening on port " + std::to_string(in_.port()));
+}
+
+OUR_SERVER::~OUR_SERVER() {
+    int expected = wake_write_.get();
+    g_wake_fd.compare_exchange_strong(expected, -1);
+}
+
+void OUR_SERVER::say(const std::string& line) {
+    if (settings_.console) {
+        settings_.console(line);
+    } else {
+        std::cout << line << '\n' << std::flush;
+    }
+}
+
+void OUR_SERVER::note(const std::string& line) {
+    if (settings_.diagnostics) {
+        settings_.diagnostics(line);
+    } else {
+        std::cerr << "nestlink_server: " << line << '\n' << std::flush;
+    }
+}
+
+void OUR_SERVER::request_stop() noexcept {
+    stop_requested_ = true;
+    const char b = 's';
+    [[maybe_unused]] const auto n = ::write(wake_write_.get(), &b, 1);
+}
+
+void OUR_SERVER::run() {
+    try {
+        while (!stop_requested_) {
+            receive();
+            if (stop_requested_) break;
+            process_message();
+            respond();
+            close();
+        }
+    } catch (...) {
+        note("the server fails; telling every client \"Down\"");
+        down();
+        throw;
+    }
+    note("stopped; telling every client \"Down\"");
+    down();
+}
+
+void OUR_SERVER::receive() {
+    // Only when the last poll saw a client waiting: an accept that finds
+    // nobody is the same as none.
+    std::optional<tcp_socket> accepted;
+    if (listener_ready_->fired) accepted = in_.accept_one();
+    if (accepted) {
+        if (connections_.size() >= settings_.max_connections) {
+            note("refused a client: " + std::to_string(connections_.size()) + " connections already");
+            accepted->close();
+        } else {
+            new_client(std::move(*accepted));
+        }
+    }
+    initialize_for_polling();
+    for (auto& slot : connections_) {
+        if (slot->pending() > 0) poll_.put_write_command(slot->socket->descriptor(), &slot->writable);
+        slot->writable.fired = false;
+    }
+    wake_->fired = false;
+    listener_ready_->fired = false;
+    poll_.execute(poll_wait());
+    for (auto& slot : connections_) {
+        poll_.remove(slot->socket->descriptor(), &slot->writable);
+        if (slot->writable.fired) flush(*slot);
+        // A stream already here needs no poll to be read.
+        if (slot->input.may_have_stream()) slot->connection->execute(0);
+    }
+    if (wake_->fired) {
+        if (g_signal != 0 && g_wake_fd == wake_write_.get()) stop_requested_ = true;
+        std::array<char, 64> drain;
+        while (::read(wake_read_.get(), drain.data(), drain.size()) > 0) {
+        }
+    }
+}
+
+void OUR_SERVER::new_client(tcp_socket accepted) {
+    accepted.set_blocking(false);
+    const int fd = accepted.descriptor();
+    if (fd >= max_to_poll_) max_to_poll_ = fd + 1;
+    auto slot = std::make_unique<client_slot>();
+    slot->socket = std::make_shared<tcp_socket>(std::move(accepted));
+    slot->connection = std::make_unique<CONNECTION>(slot->socket);
+    slot->number = next_number_++;
+    note("client " + std::to_string(slot->number) + " accepted");
+    poll_.put_read_command(fd, slot->connection.get());
+    connections_.push_back(std::move(slot));
+}
+
+void OUR_SERVER::initialize_for_polling() {
+    for (auto& slot : connections_) slot->connection->initialize();
+}
+
+std::chrono::milliseconds OUR_SERVER::poll_wait() const {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    const auto now = clock_type::now();
+    milliseconds wait = settings_.poll_timeout;
+    for (const auto& slot : connections_) {
+        if (slot->input.may_have_stream() || !slot->failure.empty()) return milliseconds(0);
+        if (!slot->input.empty())
+            wait = std::min(wait, duration_cast<milliseconds>(slot->stream_started + settings_.stream_deadline - now) +
+                                      milliseconds(1));
+        if (slot->pending() > 0)
+            wait = std::min(wait, duration_cast<milliseconds>(slot->output_moved + settings_.send_deadline - now) +
+                                      milliseconds(1));
+    }
+    return std::max(wait, milliseconds(0));
+}
+
+std::shared_ptr<MESSAGE> OUR_SERVER::next_message(client_slot& slot) {
+    // One stream at most per pass: take one already here, else read.
+    std::optional<nestseek::protocol::retrieved> r = slot.input.take();
+    if (!r) {
+        read_buffer_.resize(read_chunk);
+        const auto got = slot.socket->receive_some(read_buffer_);
+        if (!got) return nullptr;
+        if (*got == 0) {
+            if (slot.input.empty()) throw nestseek::protocol::runtime_io_error(nestseek::protocol::text_no_kind);
+            slot.input.fail_at_end();
+        }
+        if (slot.input.empty()) slot.stream_started = clock_type::now();
+        slot.input.feed({read_buffer_.data(), *got});
+        r = slot.input.take();
+        if (!r) return nullptr;
+    }
+    slot.stream_started = clock_type::now();
+    if (!r->message) {
+        note("client " + std::to_string(slot.number) + ": ignored a stream whose root is " + printable(r->root_class));
+    }
+    return r->message;
+}
+
+// Handles one waiting connection; false when the pass ends here.
+bool OUR_SERVER::handle(client_slot& slot) {
+    try {
+        message_in_ = next_message(slot);
+    } catch (const std::exception& e) {
+        slot.failure = reason_of(e);
+        return false;
+    }
+    if (!message_in_) return true;
+    if (message_in_->over()) {
+        slot.failure = "left";
+        return false;
+    }
+    const auto& text = message_in_->text();
+    if (text && text->same_characters(agent_role)) {
+        slot.connection->set_client_name(nestseek::make_text(agent_role));
+        estate_agent_connected_ = true;
+        say("Estate Agent connected");
+        check_ready();
+    } else if (text && text->same_characters(seeker_role)) {
+        slot.connection->set_client_name(nestseek::make_text(seeker_role));
+        nestseeker_connected_ = true;
+        say("Nestseeker connected");
+        check_ready();
+    } else {
+        message_out_ = message_in_->deep_twin();
+        message_out_->set_over(true);
+        broadcast();
+    }
+    return true;
+}
+
+void OUR_SERVER::process_message() {
+    for (std::size_t i = 0; i < connections_.size(); ++i) {
+        client_slot& slot = *connections_[i];
+        if (!slot.connection->is_waiting() || !slot.failure.empty()) continue;
+        if (!handle(slot)) {
+            remove(i, slot.failure);
+            break;
+        }
+    }
+    sweep();
+}
+
+void OUR_SERVER::check_ready() {
+    if (estate_agent_connected_ && nestseeker_connected_) {
+        message_out_ = std::make_shared<MESSAGE>();
+        message_out_->set_text(nestseek::make_text("Halleluja"));
+        message_out_->set_over(true);
+        broadcast();
+    }
+}
+
+void OUR_SERVER::broadcast() {
+    const std::string name = text_of(message_out_->client_name());
+    const auto bytes = nestseek::protocol::store(*message_out_);
+    for (auto& slot : connections_) {
+        const auto& role = slot->connection->client_name();
+        // A connection that has not registered has no role and gets nothing.
+        if (!role || role->same_characters(name) || !slot->failure.empty()) continue;
+        queue(*slot, bytes);
+    }
+}
+
+void OUR_SERVER::queue(client_slot& slot, const std::vector<std::uint8_t>& bytes) {
+    if (slot.pending() + bytes.size() > settings_.max_pending_output) {
+        slot.failure = "takes no data: " + std::to_string(slot.pending()) + " bytes still unsent";
+        return;
+    }
+    if (slot.pending() == 0) {
+        slot.output.clear();
+        slot.output_sent = 0;
+        slot.output_moved = clock_type::now();
+    }
+    slot.output.insert(slot.output.end(), bytes.begin(), bytes.end());
+    flush(slot);
+}
+
+void OUR_SERVER::flush(client_slot& slot) {
+    if (slot.pending() == 0 || !slot.failure.empty()) return;
+    try {
+        const std::size_t n = slot.socket->send_some(
+            std::span<const std::uint8_t>(slot.output).subspan(slot.output_sent));
+        if (n > 0) {
+            slot.output_sent += n;
+            slot.output_moved = clock_type::now();
+        }
+    } catch (const std::exception& e) {
+        slot.failure = reason_of(e);
+    }
+}
+
+void OUR_SERVER::remove(std::size_t index, const std::string& reason) {
+    auto slot = std::move(connections_[index]);
+    connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(index));
+    poll_.remove(slot->socket->descriptor());
+    slot->socket->close();
+    if (reason != "left") note("client " + std::to_string(slot->number) + " dropped: " + reason);
+    say("Client disconnected.");
+}
+
+// Drops the clients that failed, stalled in the middle of a stream or
+// stopped taking their output.
+void OUR_SERVER::sweep() {
+    const auto now = clock_type::now();
+    for (std::size_t i = 0; i < connections_.size();) {
+        client_slot& slot = *connections_[i];
+        if (slot.failure.empty() && !slot.input.empty() && now - slot.stream_started > settings_.stream_deadline)
+            slot.failure = "stream left unfinished for " + std::to_string(settings_.stream_deadline.count()) + " ms";
+        if (slot.failure.empty() && slot.pending() > 0 && now - slot.output_moved > settings_.send_deadline)
+            slot.failure = "took none of its output for " + std::to_string(settings_.send_deadline.count()) + " ms";
+        if (slot.failure.empty()) {
+            ++i;
+        } else {
+            remove(i, slot.failure);
+        }
+    }
+}
+
+// Best effort: every client is told, whatever happens to the others.
+void OUR_SERVER::down() noexcept {
+    try {
+        MESSAGE down_message;
+        down_message.set_text(nestseek::make_text("Down"));
+        message_out_ = std::make_shared<MESSAGE>(down_message);
+        const auto bytes = nestseek::protocol::store(down_message);
+        for (auto& slot : connections_) {
+            if (!slot->failure.empty()) continue;
+            if (slot->pending() == 0) {
+                slot->output.clear();
+                slot->output_sent = 0;
+            }
+            slot->output.insert(slot->output.end(), bytes.begin(), bytes.end());
+        }
+        const auto until = clock_type::now() + std::chrono::seconds(2);
+        for (;;) {
+            std::vector<pollfd> waiting;
+            for (auto& slot : connections_) {
+                flush(*slot);
+                if (slot->failure.empty() && slot->pending() > 0)
+                    waiting.push_back({slot->socket->descriptor(), POLLOUT, 0});
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - clock_type::now());
+            if (waiting.empty() || left.count() <= 0) break;
+            ::poll(waiting.data(), waiting.size(), static_cast<int>(left.count()));
+        }
+    } catch (...) {
+    }
+    for (auto& slot : connections_) slot->socket->close();
+    connections_.clear();
+    in_.close();
+}
+
+void OUR_SERVER::stop_on_signals() {
+    g_wake_fd = wake_write_.get();
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+int stop_signal() { return g_signal; }
+
+START_SERVER::START_SERVER(server_settings settings) {
+    server = std::make_unique<OUR_SERVER>(std::move(settings));
+    server->stop_on_signals();
+    server->run();
+}
+
+}  // namespace nestlink

@@ -1,0 +1,122 @@
+// OUR_SERVER: the relay of the "Versus" mode. Each pass accepts at most one
+// client, polls, then reads at most one message from each waiting
+// connection in list order: a role name registers the role ("Halleluja" to
+// every registered connection once both roles were seen), `over` means the
+// client leaves, anything else goes, with `over` set, to the connections of
+// the other role. Sockets are non-blocking; a client that sends garbage,
+// stalls or vanishes is dropped alone.
+#pragma once
+
+#include "client/protocol/connection.hpp"
+#include "client/protocol/message.hpp"
+#include "client/protocol/socket.hpp"
+#include "client/protocol/socket_stream.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nestlink {
+
+using nestseek::MESSAGE;
+
+struct server_settings {
+    int port = 6000;
+    int backlog = 5;
+    std::chrono::milliseconds poll_timeout{15000};
+    // A stream begun must be complete within this time.
+    std::chrono::milliseconds stream_deadline{10000};
+    // Output waiting for a client must move within this time.
+    std::chrono::milliseconds send_deadline{10000};
+    std::size_t max_connections = 16;
+    std::size_t max_pending_output = 4 * 1024 * 1024;
+    // Receives each console line without its line end.
+    std::function<void(const std::string&)> console;
+    // Receives each diagnostic line (drops, refusals, failures).
+    std::function<void(const std::string&)> diagnostics;
+};
+
+class OUR_SERVER {
+public:
+    // make_server without its loop: listening, no connections.
+    explicit OUR_SERVER(server_settings settings);
+    ~OUR_SERVER();
+    OUR_SERVER(const OUR_SERVER&) = delete;
+    OUR_SERVER& operator=(const OUR_SERVER&) = delete;
+
+    // The loop: passes until a stop is requested (then "Down" to every
+    // client and a normal return) or something fails (then "Down" to every
+    // client, and the failure goes on).
+    void run();
+
+    // From any thread.
+    void request_stop() noexcept;
+    // SIGINT and SIGTERM stop this server as request_stop does.
+    void stop_on_signals();
+
+    // One pass: receive, process_message, respond, close.
+    void receive();
+    void process_message();
+    void respond() {}
+    void close() {}
+
+    int port() const { return in_.port(); }
+    std::size_t connection_count() const { return connections_.size(); }
+    bool estate_agent_connected() const { return estate_agent_connected_; }
+    bool nestseeker_connected() const { return nestseeker_connected_; }
+    int max_to_poll() const { return max_to_poll_; }
+
+private:
+    struct client_slot;
+    struct write_ready;
+    struct wake_command;
+
+    void new_client(nestseek::protocol::tcp_socket accepted);
+    void initialize_for_polling();
+    std::chrono::milliseconds poll_wait() const;
+    void check_ready();
+    void broadcast();
+    bool handle(client_slot& slot);
+    std::shared_ptr<MESSAGE> next_message(client_slot& slot);
+    void queue(client_slot& slot, const std::vector<std::uint8_t>& bytes);
+    void flush(client_slot& slot);
+    void remove(std::size_t index, const std::string& reason);
+    void sweep();
+    void down() noexcept;
+    void say(const std::string& line);
+    void note(const std::string& line);
+
+    server_settings settings_;
+    nestseek::protocol::tcp_listener in_;
+    std::vector<std::unique_ptr<client_slot>> connections_;
+    std::shared_ptr<MESSAGE> message_in_;
+    std::shared_ptr<MESSAGE> message_out_;
+    nestseek::POLLER poll_;
+    bool estate_agent_connected_ = false;
+    bool nestseeker_connected_ = false;
+    int max_to_poll_ = 1;
+
+    nestseek::protocol::unique_fd wake_read_;
+    nestseek::protocol::unique_fd wake_write_;
+    std::unique_ptr<wake_command> wake_;
+    std::unique_ptr<wake_command> listener_ready_;
+    std::atomic<bool> stop_requested_{false};
+    std::vector<std::uint8_t> read_buffer_;
+    int next_number_ = 1;
+};
+
+// The stop signal that came last, 0 when none.
+int stop_signal();
+
+// The program's root: OUR_SERVER on port 6000, run until it ends.
+class START_SERVER {
+public:
+    explicit START_SERVER(server_settings settings = {});
+    std::unique_ptr<OUR_SERVER> server;
+};
+
+}  // namespace nestlink

@@ -1,0 +1,323 @@
+#include "server/server_test_support.hpp"
+
+#include "client/protocol/allocation_probe.hpp"
+#include "client/protocol/stream_format.hpp"
+#include "client/protocol/stream_test_support.hpp"
+
+namespace nestlink_test {
+namespace {
+
+TEST(ServerTest, BothRolesRegisteredGiveHallelujaToBoth) {
+    running_server server;
+    auto agent = join(server, "Estate Agent");
+    auto seeker = join(server, "Nestseeker");
+    agent->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+    EXPECT_EQ(server.console(2), (std::vector<std::string>{"Estate Agent connected", "Nestseeker connected"}));
+}
+
+TEST(ServerTest, AJoiningClientIsAcceptedWithoutWaitingForThePollTimeout) {
+    // The listener is polled with the clients: with an hour's poll timeout
+    // the second client is still accepted and registered at once.
+    running_server server([](nestlink::server_settings& s) { s.poll_timeout = std::chrono::hours(1); });
+    auto agent = join(server, "Estate Agent");
+    auto seeker = join(server, "Nestseeker");
+    agent->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+}
+
+TEST(ServerTest, MovesGoOnlyToTheOtherRoleWithOverSet) {
+    running_server server;
+    auto agent = join(server, "Estate Agent");
+    auto seeker = join(server, "Nestseeker");
+    auto second_agent = join(server, "Estate Agent");
+    agent->expect("", "Halleluja");
+    agent->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+    second_agent->expect("", "Halleluja");
+
+    agent->send("Estate Agent", "move 7 \x80", false, true);
+    seeker->expect("Estate Agent", "move 7 \\x80", true, true);
+    // Neither agent got the agent's move: the next thing both see is the seeker's.
+    seeker->send("Nestseeker", "");
+    agent->expect("Nestseeker", "");
+    second_agent->expect("Nestseeker", "");
+    // A message naming no role reaches every registered connection.
+    seeker->send("", "hello");
+    agent->expect("", "hello");
+    second_agent->expect("", "hello");
+    seeker->expect("", "hello");
+}
+
+TEST(ServerTest, RoleTextsRegisterAndAreNeverForwarded) {
+    running_server server;
+    auto agent = join(server, "Estate Agent");
+    auto other = std::make_unique<test_client>(server.port());
+    // The text decides, whatever the client_name says.
+    other->send("Estate Agent", "Nestseeker");
+    EXPECT_EQ(server.console(2).back(), "Nestseeker connected");
+    agent->expect("", "Halleluja");
+    other->expect("", "Halleluja");
+    // other is now a Nestseeker: an agent's move reaches it.
+    agent->send("Estate Agent", "");
+    other->expect("Estate Agent", "");
+    // The seeker's move repeats its registration: Halleluja to both.
+    other->send("Nestseeker", "Nestseeker");
+    agent->expect("", "Halleluja");
+    other->expect("", "Halleluja");
+}
+
+TEST(ServerTest, LeaveAndReconnect) {
+    running_server server;
+    auto agent = join(server, "Estate Agent");
+    auto seeker = join(server, "Nestseeker");
+    agent->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+    seeker->leave();
+    EXPECT_EQ(server.console(3).back(), "Client disconnected.");
+    EXPECT_TRUE(seeker->closed_by_server());
+    // The flags stay: a new seeker brings Halleluja at once.
+    auto again = join(server, "Nestseeker");
+    agent->expect("", "Halleluja");
+    again->expect("", "Halleluja");
+    agent->send("Estate Agent", "");
+    again->expect("Estate Agent", "");
+}
+
+TEST(ServerTest, AClientThatNeverRegistersGetsNothingAndHarmsNobody) {
+    running_server server;
+    auto agent = join(server, "Estate Agent");
+    auto stranger = std::make_unique<test_client>(server.port());
+    auto seeker = join(server, "Nestseeker");
+    agent->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+    agent->send("Estate Agent", "move");
+    seeker->expect("Estate Agent", "move");
+    // Its own message, naming no role, goes to both registered clients.
+    stranger->send("", "hi");
+    agent->expect("", "hi");
+    seeker->expect("", "hi");
+    stranger->leave();
+    EXPECT_EQ(server.console(3).back(), "Client disconnected.");
+}
+
+TEST(ServerTest, AStreamWhoseRootIsNoMessageIsIgnored) {
+    running_server server;
+    auto agent = join(server, "Estate Agent");
+    auto seeker = join(server, "Nestseeker");
+    agent->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+    // A text alone: a STRING root.
+    const nestseek_test::numbering n;
+    protocol::block_writer w;
+    w.put_i16(8);
+    w.put_i16(7);
+    w.put_i16(5);
+    nestseek_test::put_basic_types(w, n);
+    nestseek_test::put_type(w, "STRING", 0, n.string, {}, nestseek_test::string_attributes(n));
+    w.put_i32(2);
+    nestseek_test::put_area(w, 0x10, n.special, "Down");
+    nestseek_test::put_string(w, 0x20, n.string, 4, 0x10);
+    agent->send_bytes(w.finish());
+    EXPECT_TRUE(server.wait_note("root is STRING"));
+    agent->send("Estate Agent", "still here");
+    seeker->expect("Estate Agent", "still here");
+    EXPECT_EQ(server.console_size(), 2u);
+}
+
+TEST(ServerTest, WireTextInADiagnosticIsEscapedAndCut) {
+    running_server server;
+    auto agent = join(server, "Estate Agent");
+    // The root's class is unknown: its name becomes the failure's text.
+    const std::string evil = "EVIL\nClient disconnected.\x1B[2J" + std::string(5000, 'E');
+    protocol::block_writer w;
+    w.put_i16(8);
+    w.put_i16(7);
+    w.put_i16(1);
+    nestseek_test::put_type(w, evil, 0, 1, {}, {});
+    w.put_i32(1);
+    w.put_identity(0x10);
+    w.put_u32(1);
+    w.put_i32(1);
+    agent->send_bytes(w.finish());
+    EXPECT_EQ(server.console(2).back(), "Client disconnected.");
+    ASSERT_TRUE(server.wait_note("dropped"));
+    for (const auto& note : server.notes()) {
+        EXPECT_EQ(note.find('\n'), std::string::npos);
+        EXPECT_EQ(note.find('\x1B'), std::string::npos);
+        EXPECT_LT(note.size(), 300u);
+        if (note.find("dropped") != std::string::npos) {
+            EXPECT_NE(note.find("EVIL\\x0A"), std::string::npos) << note;
+        }
+    }
+}
+
+// A client misbehaving in some way is dropped alone.
+struct fault_case {
+    const char* label;
+    std::function<void(test_client&)> act;
+};
+
+void PrintTo(const fault_case& c, std::ostream* os) { *os << c.label; }
+
+std::vector<std::uint8_t> golden_prefix(std::size_t n) {
+    auto b = protocol::store(*nestseek::make_message("Nestseeker", "Nestseeker"));
+    b.resize(n);
+    return b;
+}
+
+class ServerFaultTest : public ::testing::TestWithParam<fault_case> {};
+
+TEST_P(ServerFaultTest, DropsThatClientOnlyAndGoesOnRelaying) {
+    running_server server;
+    auto agent = join(server, "Estate Agent");
+    auto seeker = join(server, "Nestseeker");
+    agent->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+    auto bad = join(server, "Nestseeker");  // registered, so it would get traffic
+    agent->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+    bad->expect("", "Halleluja");
+
+    GetParam().act(*bad);
+    EXPECT_EQ(server.console(4).back(), "Client disconnected.");
+
+    agent->send("Estate Agent", "after");
+    seeker->expect("Estate Agent", "after");
+    seeker->send("Nestseeker", "");
+    agent->expect("Nestseeker", "");
+    EXPECT_EQ(server.console_size(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ServerFaultTest,
+    ::testing::Values(
+        fault_case{"Garbage", [](test_client& c) { c.send_bytes({'G', 'E', 'T', ' ', '/'}); }},
+        fault_case{"ClosedWithoutOver", [](test_client& c) { c.close(); }},
+        fault_case{"ClosedInsideAStream",
+                   [](test_client& c) {
+                       c.send_bytes(golden_prefix(200));
+                       c.close();
+                   }},
+        fault_case{"HalfAStreamPastTheDeadline", [](test_client& c) { c.send_bytes(golden_prefix(300)); }},
+        fault_case{"OnlyTheKindByte", [](test_client& c) { c.send_bytes({14}); }},
+        fault_case{"HugeBlockLength", [](test_client& c) { c.send_bytes({14, 0x7F, 0xFF, 0xFF, 0xFF}); }},
+        fault_case{"EmptyBlock", [](test_client& c) { c.send_bytes({14, 0, 0, 0, 0}); }},
+        fault_case{"StreamOverOneMebibyte",
+                   [](test_client& c) {
+                       // Valid blocks of a text that never ends.
+                       std::vector<std::uint8_t> b{14};
+                       for (int i = 0; i < 5; ++i) {
+                           b.insert(b.end(), {0x00, 0x04, 0x00, 0x00});
+                           b.insert(b.end(), nestseek::protocol::block_capacity, 'x');
+                       }
+                       try {
+                           c.send_bytes(b);
+                       } catch (const std::exception&) {
+                           // The server may close before it has all.
+                       }
+                   }},
+        fault_case{"ItemCountBeyondTheStream",
+                   [](test_client& c) {
+                       auto b = golden_prefix(438);
+                       b[316 - 8] = 0x7F;  // the first area's item count
+                       c.send_bytes(b);
+                   }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ServerTest, AClientThatReadsNothingIsDroppedNotWaitedFor) {
+    running_server server([](nestlink::server_settings& s) { s.max_pending_output = 512 * 1024; });
+    auto agent = join(server, "Estate Agent");
+    auto seeker = join(server, "Nestseeker");
+    auto sleeper = join(server, "Nestseeker");
+    const auto big = nestseek::make_message("Estate Agent", std::string(200000, 'm'));
+    // Far more than the socket buffers hold: the sleeper's output piles up.
+    std::thread sender([&] {
+        for (int i = 0; i < 80; ++i) agent->send(*big);
+    });
+    seeker->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+    for (int i = 0; i < 80; ++i) {
+        const auto m = seeker->receive();
+        ASSERT_EQ(m->text()->count(), 200000);
+    }
+    sender.join();
+    EXPECT_TRUE(server.wait_note("takes no data"));
+    const auto lines = server.console(4);
+    EXPECT_EQ(lines.back(), "Client disconnected.");
+}
+
+TEST(ServerTest, ConnectionsBeyondTheCapAreClosedAtOnce) {
+    running_server server([](nestlink::server_settings& s) { s.max_connections = 2; });
+    auto agent = join(server, "Estate Agent");
+    auto seeker = join(server, "Nestseeker");
+    test_client third(server.port());
+    EXPECT_TRUE(third.closed_by_server());
+    EXPECT_TRUE(server.wait_note("refused a client"));
+    agent->expect("", "Halleluja");
+    agent->send("Estate Agent", "x");
+    seeker->expect("", "Halleluja");
+    seeker->expect("Estate Agent", "x");
+}
+
+TEST(ServerTest, StoppingTellsEveryClientDownEvenWhenOneTakesNothing) {
+    running_server server([](nestlink::server_settings& s) {
+        s.max_pending_output = 64 * 1024 * 1024;
+        s.send_deadline = 60s;
+    });
+    auto agent = join(server, "Estate Agent");
+    auto sleeper = join(server, "Nestseeker");
+    auto seeker = join(server, "Nestseeker");
+    const auto big = nestseek::make_message("Estate Agent", std::string(200000, 'm'));
+    for (int i = 0; i < 40; ++i) agent->send(*big);
+    seeker->expect("", "Halleluja");  // it registered last: one only
+    for (int i = 0; i < 40; ++i) seeker->receive();
+    server.stop();
+    agent->expect("", "Halleluja");
+    agent->expect("", "Halleluja");
+    agent->expect("", "Down", false);
+    seeker->expect("", "Down", false);
+    EXPECT_TRUE(agent->closed_by_server());
+}
+
+TEST(ServerTest, SoakReturnsToItsBaseline) {
+    running_server server;
+    auto agent = join(server, "Estate Agent");
+    auto seeker = join(server, "Nestseeker");
+    agent->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+    const std::size_t baseline = open_descriptors();
+    std::size_t lines = server.console_size();
+    const std::size_t memory_baseline = nestseek_test::live_allocated_bytes();
+
+    for (int round = 0; round < 1500; ++round) {
+        agent->send("Estate Agent", "a" + std::to_string(round));
+        seeker->expect("Estate Agent", "a" + std::to_string(round));
+        seeker->send("Nestseeker", "");
+        agent->expect("Nestseeker", "");
+        if (round % 10 == 0) {
+            // A visitor that comes and goes, and one that sends garbage.
+            test_client visitor(server.port());
+            visitor.send("", "visit");
+            agent->expect("", "visit");
+            seeker->expect("", "visit");
+            visitor.leave();
+            lines += 1;
+            test_client hostile(server.port());
+            hostile.send_bytes({14, 0, 0, 0, 0});
+            lines += 1;
+            server.console(lines);
+        }
+    }
+    EXPECT_EQ(server.console(lines).size(), lines);
+    EXPECT_EQ(open_descriptors(), baseline);
+    // What stays is the lines the fixture keeps (some 900 short strings,
+    // about 60 KiB), nothing of the 3000 messages relayed (1.5 MiB at least).
+    EXPECT_LT(nestseek_test::live_allocated_bytes(), memory_baseline + 256 * 1024);
+    server.stop();
+    EXPECT_EQ(server.server().connection_count(), 0u);
+}
+
+}  // namespace
+}  // namespace nestlink_test
