@@ -13,7 +13,7 @@ const char* nature_text(violation_kind kind) {
     return "Assertion violated.";
 }
 
-std::string routine_name(const std::source_location& where) {
+std::string routine_name(const code_location& where) {
     std::string full = where.function_name();
     // Drop the parameter list, then the return type and qualifiers before the name.
     auto paren = full.find('(');
@@ -41,7 +41,7 @@ contract_violation::contract_violation(violation_kind kind, std::string tag, std
       tag_(std::move(tag)),
       routine_(std::move(routine)) {}
 
-void fail_contract(violation_kind kind, const char* tag, const std::source_location& where) {
+void fail_contract(violation_kind kind, const char* tag, const code_location& where) {
     throw contract_violation(kind, tag ? tag : "", routine_name(where));
 }
 

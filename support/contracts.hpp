@@ -3,11 +3,30 @@
 // contract_violation, which names its nature, its tag and the routine.
 #pragma once
 
-#include <source_location>
 #include <stdexcept>
 #include <string>
+#include <version>
+
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
 
 namespace support {
+
+// Where a contract was stated. Compilers whose library lacks
+// std::source_location (clang 14 with libstdc++ 12, used for fuzzing) get
+// a stand-in that knows the bare routine name only.
+#if defined(__cpp_lib_source_location)
+using code_location = std::source_location;
+#else
+struct code_location {
+    const char* function = "";
+    static constexpr code_location current(const char* a_function = __builtin_FUNCTION()) noexcept {
+        return code_location{a_function};
+    }
+    constexpr const char* function_name() const noexcept { return function; }
+};
+#endif
 
 enum class violation_kind {
     precondition,
@@ -21,7 +40,7 @@ enum class violation_kind {
 const char* nature_text(violation_kind kind);
 
 // "nestseek::CITY::add_place" out of a compiler's full signature.
-std::string routine_name(const std::source_location& where);
+std::string routine_name(const code_location& where);
 
 class contract_violation : public std::logic_error {
 public:
@@ -38,33 +57,33 @@ private:
     std::string routine_;
 };
 
-[[noreturn]] void fail_contract(violation_kind kind, const char* tag, const std::source_location& where);
+[[noreturn]] void fail_contract(violation_kind kind, const char* tag, const code_location& where);
 
 inline void require(bool holds, const char* tag,
-                    const std::source_location& where = std::source_location::current()) {
+                    const code_location& where = code_location::current()) {
     if (!holds) fail_contract(violation_kind::precondition, tag, where);
 }
 
 inline void ensure(bool holds, const char* tag,
-                   const std::source_location& where = std::source_location::current()) {
+                   const code_location& where = code_location::current()) {
     if (!holds) fail_contract(violation_kind::postcondition, tag, where);
 }
 
 inline void invariant(bool holds, const char* tag,
-                      const std::source_location& where = std::source_location::current()) {
+                      const code_location& where = code_location::current()) {
     if (!holds) fail_contract(violation_kind::invariant, tag, where);
 }
 
 // An untagged check reports an empty tag: "Assertion violated.".
 inline void check(bool holds, const char* tag = "",
-                  const std::source_location& where = std::source_location::current()) {
+                  const code_location& where = code_location::current()) {
     if (!holds) fail_contract(violation_kind::check, tag, where);
 }
 
 // A call on a null reference: "Feature call on void target.".
 template <class T>
 T& attached(T* target, const char* tag = "",
-            const std::source_location& where = std::source_location::current()) {
+            const code_location& where = code_location::current()) {
     if (target == nullptr) fail_contract(violation_kind::void_target, tag, where);
     return *target;
 }

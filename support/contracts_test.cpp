@@ -69,7 +69,7 @@ TEST(Contracts, ViolationNamesTheRoutineThatStatedIt) {
 }
 
 TEST(Contracts, RoutineNameStripsReturnTypeAndParameters) {
-    auto here = std::source_location::current();
+    auto here = support::code_location::current();
     std::string name = support::routine_name(here);
     EXPECT_EQ(name.find('('), std::string::npos);
     EXPECT_NE(name.find("RoutineNameStripsReturnTypeAndParameters"), std::string::npos);
