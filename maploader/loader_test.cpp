@@ -324,3 +324,32 @@ TEST(Loader, WorkingDirectoryMovesToTheMapAndAbsoluteNameIsKept) {
     }
     std::filesystem::current_path(before);
 }
+
+TEST(Loader, HostileMapsEndInAnErrorThatShowsNothingForeign) {
+    temp_folder dir;
+    const std::string secret = dir.write("secret.txt", "TOPSECRET");
+    const std::vector<std::string> maps = {
+        "<!DOCTYPE city [<!ENTITY s SYSTEM \"file://" + secret + "\">]><city name='T'><places><place name='&s;'/></places></city>",
+        "<!DOCTYPE city [<!ENTITY s SYSTEM \"" + secret + "\">]><city name='T'><places><place name='A'>"
+        "<description>&s;</description></place></places></city>",
+        "<!DOCTYPE city SYSTEM \"file://" + secret + "\"><city name='T'/>",
+    };
+    for (const std::string& map : maps) {
+        const auto r = load_map(dir.write("hostile.xml", map));
+        EXPECT_FALSE(r.can_process);
+        EXPECT_TRUE(r.has_error);
+        EXPECT_EQ(r.error_code, 0);
+        EXPECT_EQ(r.message.find("TOPSECRET"), std::string::npos) << r.message;
+        EXPECT_EQ(r.city, nullptr);
+    }
+}
+
+TEST(Loader, DeclaredEncodingsAreReadIntoUtf8Names) {
+    temp_folder dir;
+    const auto r = load_map(dir.write("latin.xml",
+                                      "<?xml version='1.0' encoding='ISO-8859-1'?>\n"
+                                      "<city name='K\xF6ln'><places><place name='M\xFChle'/></places></city>"));
+    ASSERT_FALSE(r.has_error) << r.message;
+    EXPECT_EQ(r.city->name(), "K\xC3\xB6ln");
+    EXPECT_TRUE(r.city->has_place("M\xC3\xBChle"));
+}
