@@ -25,7 +25,9 @@ bool load(const std::string& file) {
     parser.set_file_name(file);
     parser.parse();
     if (!parser.can_process()) {
-        std::cout << (parser.has_error()
+        // These messages carry no file name of their own.
+        std::cout << std::filesystem::path(file).filename().string() << ": "
+                  << (parser.has_error()
                           ? parser.error_description()
                           : std::string("Could not process the xml-file. Check whether the root xml tag is correct."))
                   << "\n";
