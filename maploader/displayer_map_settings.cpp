@@ -22,14 +22,20 @@ COLOR to_color(const map_color& c) {
 }  // namespace
 
 DISPLAYER_MAP_SETTINGS::DISPLAYER_MAP_SETTINGS(std::shared_ptr<DRAWABLE_LIST> a_display_list)
-    : display_list_(std::move(a_display_list)) {
-    support::require(display_list_ != nullptr, "a_display_list_exists");
+    : display_list_(a_display_list) {
+    support::require(a_display_list != nullptr, "a_display_list_exists");
+}
+
+std::shared_ptr<DRAWABLE_LIST> DISPLAYER_MAP_SETTINGS::display_list() const {
+    std::shared_ptr<DRAWABLE_LIST> result = display_list_.lock();
+    support::check(result != nullptr, "display_list_alive");
+    return result;
 }
 
 void DISPLAYER_MAP_SETTINGS::place_picture(PLACE& a_place, const std::optional<std::string>& a_file) {
     PLACE_DISPLAYER* displayer = nullptr;
     if (!a_place.has_displayer()) {
-        displayer = DISPLAYER::make<PLACE_DISPLAYER>(&a_place, display_list_).get();
+        displayer = DISPLAYER::make<PLACE_DISPLAYER>(&a_place, display_list()).get();
     } else {
         DISPLAYER_ACCESSOR access;
         access.set_place_displayer(&a_place);
@@ -40,7 +46,7 @@ void DISPLAYER_MAP_SETTINGS::place_picture(PLACE& a_place, const std::optional<s
 
 void DISPLAYER_MAP_SETTINGS::line_look(LINE& a_line, const nestseek::line_look& a_look) {
     // Configured first, attached last: it replaces the builder's displayer.
-    auto displayer = std::make_shared<LINE_DISPLAYER>(&a_line, display_list_);
+    auto displayer = std::make_shared<LINE_DISPLAYER>(&a_line, display_list());
     if (a_look.thickness) displayer->set_line_thickness(*a_look.thickness);
     displayer->set_dashed(a_look.dashed);
     if (a_look.standard_color) displayer->set_standard_color(to_color(*a_look.standard_color));
@@ -49,7 +55,7 @@ void DISPLAYER_MAP_SETTINGS::line_look(LINE& a_line, const nestseek::line_look& 
 }
 
 CITY_DISPLAYER& DISPLAYER_MAP_SETTINGS::city_displayer(CITY& a_city) {
-    if (!a_city.has_displayer()) return *DISPLAYER::make<CITY_DISPLAYER>(&a_city, display_list_);
+    if (!a_city.has_displayer()) return *DISPLAYER::make<CITY_DISPLAYER>(&a_city, display_list());
     DISPLAYER_ACCESSOR access;
     access.set_city_displayer(&a_city);
     return support::attached(access.city_displayer(), "city_displayer");

@@ -3,7 +3,9 @@
 // PLACE_DISPLAYER, a line look to a new LINE_DISPLAYER that takes the
 // place of the line's displayer, the background picture and polygons to
 // the city's CITY_DISPLAYER. Displayers it has to make draw into the
-// display list it was given (the one the displayer factory uses).
+// display list it was given (the one the displayer factory uses). The
+// list is only referred to: the registry keeps these settings for the
+// whole run, the list belongs to the application.
 #pragma once
 
 #include "drawing/drawable_list.hpp"
@@ -29,8 +31,9 @@ public:
 private:
     // The city's displayer; made and attached when the city has none.
     CITY_DISPLAYER& city_displayer(CITY& a_city);
+    std::shared_ptr<DRAWABLE_LIST> display_list() const;
 
-    std::shared_ptr<DRAWABLE_LIST> display_list_;
+    std::weak_ptr<DRAWABLE_LIST> display_list_;
 };
 
 }  // namespace nestseek

@@ -106,3 +106,16 @@ TEST(DisplayerSettings, ShippedLittleMapDraws) {
     EXPECT_GT(box.width, 1000);
     if (const char* out = std::getenv("MAPLOADER_SAVE_PNG")) image.save(out);
 }
+
+TEST(DisplayerSettings, RegistryDoesNotKeepTheDisplayListAlive) {
+    temp_folder dir;
+    std::weak_ptr<DRAWABLE_LIST> list;
+    {
+        displayed_map m(dir.write("m.xml", "<city name='T'><places><place name='A'><place_displayer>"
+                                          "<point x='1' y='1'/></place_displayer></place></places></city>"));
+        ASSERT_FALSE(m.result.has_error) << m.result.message;
+        list = m.list;
+    }
+    // The adaptor's prototypes stay registered; the list belongs to the caller.
+    EXPECT_TRUE(list.expired());
+}
