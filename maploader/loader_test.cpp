@@ -288,6 +288,12 @@ TEST(Loader, RegistryHandsOutFreshCopies) {
     auto two = parser.processor("place");
     EXPECT_NE(one.get(), two.get());
     EXPECT_TRUE(one->is_reset());
+    PLACE somewhere("P");
+    one->set_target(&somewhere);
+    one->send_data(std::make_shared<COORDINATE>(1, 2));
+    EXPECT_FALSE(two->has_target());
+    EXPECT_FALSE(two->data().has_value());
+    EXPECT_FALSE(parser.processor("place")->has_target());
     EXPECT_EQ(one->city_factory(), &f);
     EXPECT_FALSE(parser.has_processor("Place"));
     EXPECT_FALSE(parser.processor_registered(one.get()));
