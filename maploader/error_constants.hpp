@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// Qt's "slots" keyword macro would eat the routine of that name.
+#pragma push_macro("slots")
+#undef slots
+
 namespace nestseek {
 
 // Slot values are shared: the array given to set_error is kept as is.
@@ -93,3 +97,5 @@ protected:
 };
 
 }  // namespace nestseek
+
+#pragma pop_macro("slots")

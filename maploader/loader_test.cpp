@@ -1,4 +1,5 @@
 #include "maploader/city_parser.hpp"
+#include "maploader/display_processors.hpp"
 #include "maploader/link_node_processor.hpp"
 #include "maploader/map_test_support.hpp"
 #include "maploader/model_processors.hpp"
@@ -111,12 +112,41 @@ TEST(Loader, EveryRaisedCodeGivesItsFullMessage) {
         {"links that do not join", one_line("<link from='A' to='B' direction='undirected'/>"
                                             "<link from='C' to='D' direction='undirected'/>"),
          p + "Unacceptable link: Line: 'L', src: 'C', dest: 'D'"},
+        {"colour above 255", one_line("<line_displayer thickness='2'><color red='256' green='0' blue='0'/></line_displayer>"),
+         p + "Wrong color value (256)"},
+        {"colour below 0", one_line("<line_displayer thickness='2'><color red='0' green='-1' blue='0'/></line_displayer>"),
+         p + "Wrong color value (-1)"},
+        {"colour with fraction", in_city("<background><polygon><color red='12.5' green='0' blue='0'/></polygon></background>"),
+         p + "Wrong color value (12.5)"},
+        {"colour without green", one_line("<line_displayer thickness='2'><color red='1' blue='0'/></line_displayer>"),
+         p + "Mandatory attribute <green> missing"},
+        {"empty thickness", one_line("<line_displayer thickness=''/>"), p + "Mandatory attribute <thickness> missing"},
+        {"child of a colour", one_line("<line_displayer thickness='2'><color red='1' green='1' blue='1'><point x='1' y='1'/></color></line_displayer>"),
+         p + "Unknown subnode <point>"},
+        {"link under a line displayer", one_line("<line_displayer thickness='2'><link from='A' to='B'/></line_displayer>"),
+         p + "Unknown subnode <link>"},
+        {"colour under a place displayer", in_city("<places><place name='P'><place_displayer><color red='1' green='1' blue='1'/></place_displayer></place></places>"),
+         p + "Unknown subnode <color>"},
+        {"file without name", in_city("<background><file/></background>"), p + "Mandatory attribute <name> missing"},
+        {"polygon without children", in_city("<background><polygon/></background>"),
+         p + "Not enough points defined for link"},
+        {"polygon with one point", in_city("<background><polygon><color red='1' green='1' blue='1'/>" + pt(1, 1) + "</polygon></background>"),
+         p + "Not enough points defined for link"},
+        {"polygon with a colour only", in_city("<background><polygon><color red='1' green='1' blue='1'/></polygon></background>"),
+         p + "Not enough points defined for link"},
+        {"polygon without colour", in_city("<background><polygon>" + pt(1, 1) + pt(2, 2) + "</polygon></background>"),
+         p + "Mandatory subnode <color> missing"},
+        {"polygon's second point negative", in_city("<background><polygon>" + pt(1, 1) + pt(2, -2) + "</polygon></background>"),
+         p + "Invalid attribute value 'y = -2'"},
+        {"background with a line", in_city("<background><line name='L' type='bus'/></background>"),
+         p + "Unknown subnode <line>"},
     };
     for (const error_row& r : rows) {
         temp_folder dir;
         const auto file = dir.write("map.xml", "<?xml version='1.0'?>\n" + r.map);
         const auto result = load_map(file, nullptr, [](CITY_PARSER& parser) {
             parser.register_allowed_subnode("places", "depot");
+            XML_ADAPTOR().adapt_xml_registry(&parser);
         });
         EXPECT_TRUE(result.can_process) << r.what;
         EXPECT_TRUE(result.has_error) << r.what;
@@ -258,6 +288,12 @@ TEST(Loader, RegistryHandsOutFreshCopies) {
     auto two = parser.processor("place");
     EXPECT_NE(one.get(), two.get());
     EXPECT_TRUE(one->is_reset());
+    PLACE somewhere("P");
+    one->set_target(&somewhere);
+    one->send_data(std::make_shared<COORDINATE>(1, 2));
+    EXPECT_FALSE(two->has_target());
+    EXPECT_FALSE(two->data().has_value());
+    EXPECT_FALSE(parser.processor("place")->has_target());
     EXPECT_EQ(one->city_factory(), &f);
     EXPECT_FALSE(parser.has_processor("Place"));
     EXPECT_FALSE(parser.processor_registered(one.get()));
@@ -293,4 +329,33 @@ TEST(Loader, WorkingDirectoryMovesToTheMapAndAbsoluteNameIsKept) {
         EXPECT_EQ(parser.base_directory(), (dir.path() / "data").lexically_normal().string());
     }
     std::filesystem::current_path(before);
+}
+
+TEST(Loader, HostileMapsEndInAnErrorThatShowsNothingForeign) {
+    temp_folder dir;
+    const std::string secret = dir.write("secret.txt", "TOPSECRET");
+    const std::vector<std::string> maps = {
+        "<!DOCTYPE city [<!ENTITY s SYSTEM \"file://" + secret + "\">]><city name='T'><places><place name='&s;'/></places></city>",
+        "<!DOCTYPE city [<!ENTITY s SYSTEM \"" + secret + "\">]><city name='T'><places><place name='A'>"
+        "<description>&s;</description></place></places></city>",
+        "<!DOCTYPE city SYSTEM \"file://" + secret + "\"><city name='T'/>",
+    };
+    for (const std::string& map : maps) {
+        const auto r = load_map(dir.write("hostile.xml", map));
+        EXPECT_FALSE(r.can_process);
+        EXPECT_TRUE(r.has_error);
+        EXPECT_EQ(r.error_code, 0);
+        EXPECT_EQ(r.message.find("TOPSECRET"), std::string::npos) << r.message;
+        EXPECT_EQ(r.city, nullptr);
+    }
+}
+
+TEST(Loader, DeclaredEncodingsAreReadIntoUtf8Names) {
+    temp_folder dir;
+    const auto r = load_map(dir.write("latin.xml",
+                                      "<?xml version='1.0' encoding='ISO-8859-1'?>\n"
+                                      "<city name='K\xF6ln'><places><place name='M\xFChle'/></places></city>"));
+    ASSERT_FALSE(r.has_error) << r.message;
+    EXPECT_EQ(r.city->name(), "K\xC3\xB6ln");
+    EXPECT_TRUE(r.city->has_place("M\xC3\xBChle"));
 }

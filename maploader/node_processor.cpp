@@ -3,11 +3,19 @@
 #include "support/contracts.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <limits>
 
 namespace nestseek {
+
+namespace {
+
+// ASCII only: the C locale that Qt sets must not change names.
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
 
 namespace value_form {
 
@@ -52,7 +60,7 @@ bool is_real(const std::string& a_value) {
     while (last > first && is_blank(s[last - 1])) --last;
     if (first < last && (s[first] == '+' || s[first] == '-')) ++first;
     // Digits or a decimal point must lead: no "inf", "nan" or hex forms.
-    if (first == last || !(std::isdigit(static_cast<unsigned char>(s[first])) || s[first] == '.')) return false;
+    if (first == last || !((s[first] >= '0' && s[first] <= '9') || s[first] == '.')) return false;
     double value = 0.0;
     const char* begin = s.data() + first;
     const char* end = s.data() + last;
@@ -62,7 +70,7 @@ bool is_real(const std::string& a_value) {
 
 bool is_boolean(const std::string& a_value) {
     std::string s = trim_white(a_value);
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(), ascii_lower);
     return s == "true" || s == "false";
 }
 
@@ -158,7 +166,7 @@ double NODE_PROCESSOR::attribute_double(const std::string& a_name) const {
 bool NODE_PROCESSOR::attribute_boolean(const std::string& a_name) const {
     support::require(is_attribute_boolean(a_name), "is_boolean");
     std::string s = value_form::normalised_text(attribute(a_name));
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(), ascii_lower);
     return s == "true";
 }
 
@@ -196,8 +204,7 @@ bool NODE_PROCESSOR::is_attribute_boolean(const std::string& a_name) const {
 bool NODE_PROCESSOR::valid_source(const XML_ELEMENT* an_element) const {
     support::require(an_element != nullptr, "source_exists");
     std::string lowered = an_element->name();
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), ascii_lower);
     return lowered == name();
 }
 

@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+// Qt's "slots" keyword macro would eat the routine of that name.
+#pragma push_macro("slots")
+#undef slots
+
 namespace nestseek {
 
 class CITY_ELEMENT;
@@ -156,3 +160,5 @@ void NODE_PROCESSOR::run_child_loop(More more, After after_child) {
 }
 
 }  // namespace nestseek
+
+#pragma pop_macro("slots")

@@ -48,7 +48,12 @@ public:
     static void XMLCALL on_start(void* self, const XML_Char* name, const XML_Char** atts) {
         static_cast<xml_tree_builder*>(self)->start(name, atts);
     }
-    static void XMLCALL on_end(void* self, const XML_Char*) { static_cast<xml_tree_builder*>(self)->open_.pop_back(); }
+    static void XMLCALL on_end(void* self, const XML_Char*) {
+        auto* b = static_cast<xml_tree_builder*>(self);
+        // After a stop expat may still end the element it refused to open.
+        if (!b->limit_reason_.empty() || b->open_.empty()) return;
+        b->open_.pop_back();
+    }
     static void XMLCALL on_text(void* self, const XML_Char* s, int len) {
         auto* b = static_cast<xml_tree_builder*>(self);
         if (b->open_.empty()) return;

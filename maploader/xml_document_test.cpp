@@ -139,6 +139,13 @@ TEST(XmlDocument, DepthElementAndSizeLimits) {
     EXPECT_FALSE(many.well_formed);
     EXPECT_EQ(many.error, "Line 1, column 12: more than 3 elements");
 
+    // A refused empty element: expat still reports its end.
+    xml_limits none;
+    none.max_elements = 0;
+    const auto refused = parse_xml_text("<a/>", none);
+    EXPECT_FALSE(refused.well_formed);
+    EXPECT_EQ(refused.error, "Line 1, column 1: more than 0 elements");
+
     xml_limits small;
     small.max_input_bytes = 10;
     const auto big = parse_xml_text("<a>0123456789</a>", small);

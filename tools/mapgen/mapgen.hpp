@@ -1,0 +1,30 @@
+// The map generator: a harbour city on a jittered grid with a water basin,
+// bus lines along the rows, tram lines down every third column, rail lines
+// through the main station, some metro lines and footpaths, and a
+// background of coloured polygons. Integer arithmetic and our own random
+// sequence only, so the same settings give the same bytes everywhere.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace mapgen {
+
+struct map_settings {
+    std::string city_name;
+    int columns = 8;
+    int rows = 7;
+    int basin_columns = 3;  // harbour basin at the lower edge
+    int basin_rows = 2;
+    int metro_lines = 1;
+    std::uint64_t seed = 1;
+};
+
+map_settings little_map();
+map_settings big_map();
+// About columns * rows places, for benchmarks.
+map_settings grid_map(int columns, int rows);
+
+std::string generate_map(const map_settings& settings);
+
+}  // namespace mapgen
