@@ -1,0 +1,67 @@
+#include "client/protocol/connection.hpp"
+#include "client/protocol/message.hpp"
+#include "model/contract_expect.hpp"
+
+#include <gtest/gtest.h>
+
+namespace nestseek {
+namespace {
+
+TEST(MessageTest, MakeGivesTwoDistinctEmptyTextsSharingOneArea) {
+    MESSAGE m;
+    ASSERT_NE(m.client_name(), nullptr);
+    ASSERT_NE(m.text(), nullptr);
+    EXPECT_NE(m.client_name(), m.text());
+    EXPECT_EQ(m.client_name()->count(), 0);
+    EXPECT_EQ(m.client_name()->area(), m.text()->area());
+    EXPECT_EQ(m.text()->area()->items.size(), 1u);
+    EXPECT_FALSE(m.over());
+    EXPECT_FALSE(m.my_turn());
+}
+
+TEST(MessageTest, SettersKeepTheGivenTextObject) {
+    MESSAGE m;
+    auto t = make_text("Estate Agent");
+    m.set_text(t);
+    t->set("changed");
+    EXPECT_EQ(text_of(m.text()), "changed");
+    m.set_client_name(nullptr);
+    EXPECT_EQ(m.client_name(), nullptr);
+    // Changing one empty text leaves the other, which shared its area, empty.
+    MESSAGE fresh;
+    fresh.client_name()->set("Nestseeker");
+    EXPECT_EQ(text_of(fresh.text()), "");
+}
+
+TEST(MessageTest, DeepTwinCopiesTheTexts) {
+    auto m = make_message("Estate Agent", "move", false, true);
+    auto copy = m->deep_twin();
+    EXPECT_NE(copy->text(), m->text());
+    EXPECT_NE(copy->text()->area(), m->text()->area());
+    EXPECT_EQ(text_of(copy->text()), "move");
+    EXPECT_EQ(text_of(copy->client_name()), "Estate Agent");
+    EXPECT_TRUE(copy->my_turn());
+    m->text()->set("other");
+    EXPECT_EQ(text_of(copy->text()), "move");
+}
+
+TEST(ConnectionTest, KeepsACopyOfTheRoleAndTracksWaiting) {
+    CONNECTION c(nullptr);
+    EXPECT_EQ(c.client_name(), nullptr);
+    EXPECT_FALSE(c.is_waiting());
+    c.initialize();
+    EXPECT_FALSE(c.is_waiting());
+    c.execute(12345);
+    EXPECT_TRUE(c.is_waiting());
+    c.initialize();
+    EXPECT_FALSE(c.is_waiting());
+
+    auto role = make_text("Nestseeker");
+    c.set_client_name(role);
+    role->set("Estate Agent");
+    EXPECT_EQ(text_of(c.client_name()), "Nestseeker");
+    nestseek_test::expect_precondition([&] { c.set_client_name(nullptr); }, "s_exists");
+}
+
+}  // namespace
+}  // namespace nestseek

@@ -1,0 +1,209 @@
+#include "client/protocol/socket.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace nestseek::protocol {
+namespace {
+
+[[noreturn]] void fail_call(const std::string& call, int code = errno) {
+    throw socket_error(call + ": " + std::strerror(code), code);
+}
+
+bool would_block(int code) { return code == EAGAIN || code == EWOULDBLOCK; }
+
+int poll_one(int fd, short events, int timeout_ms) {
+    pollfd p{fd, events, 0};
+    for (;;) {
+        const int n = ::poll(&p, 1, timeout_ms);
+        if (n >= 0) return n;
+        if (errno != EINTR) fail_call("poll");
+    }
+}
+
+}  // namespace
+
+socket_error::socket_error(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
+
+unique_fd& unique_fd::operator=(unique_fd&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+}
+
+int unique_fd::release() noexcept {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void unique_fd::reset(int fd) noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
+
+void ignore_sigpipe() { std::signal(SIGPIPE, SIG_IGN); }
+
+tcp_socket tcp_socket::connect_to(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+    if (rc != 0) throw socket_error("getaddrinfo " + host + ": " + ::gai_strerror(rc), 0);
+    int last_error = ECONNREFUSED;
+    for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        unique_fd fd(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
+        if (!fd) {
+            last_error = errno;
+            continue;
+        }
+        int r;
+        do {
+            r = ::connect(fd.get(), a->ai_addr, a->ai_addrlen);
+        } while (r != 0 && errno == EINTR);
+        if (r == 0) {
+            ::freeaddrinfo(found);
+            tcp_socket s(std::move(fd));
+            s.set_no_delay();
+            return s;
+        }
+        last_error = errno;
+    }
+    ::freeaddrinfo(found);
+    fail_call("connect " + host + ":" + service, last_error);
+}
+
+void tcp_socket::set_blocking(bool blocking) {
+    const int flags = ::fcntl(fd_.get(), F_GETFL);
+    if (flags < 0) fail_call("fcntl");
+    const int wanted = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
+    if (wanted != flags && ::fcntl(fd_.get(), F_SETFL, wanted) < 0) fail_call("fcntl");
+}
+
+bool tcp_socket::is_blocking() const {
+    const int flags = ::fcntl(fd_.get(), F_GETFL);
+    if (flags < 0) fail_call("fcntl");
+    return (flags & O_NONBLOCK) == 0;
+}
+
+void tcp_socket::set_no_delay() {
+    int one = 1;
+    ::setsockopt(fd_.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+std::size_t tcp_socket::send_some(std::span<const std::uint8_t> bytes) {
+    for (;;) {
+        const ssize_t n = ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno == EINTR) continue;
+        if (would_block(errno)) return 0;
+        fail_call("send");
+    }
+}
+
+void tcp_socket::send_all(std::span<const std::uint8_t> bytes, std::chrono::milliseconds patience) {
+    while (!bytes.empty()) {
+        const std::size_t n = send_some(bytes);
+        bytes = bytes.subspan(n);
+        if (n == 0 && poll_one(fd_.get(), POLLOUT, static_cast<int>(patience.count())) == 0)
+            throw socket_error("send: the peer takes no data", ETIMEDOUT);
+    }
+}
+
+std::optional<std::size_t> tcp_socket::receive_some(std::span<std::uint8_t> into) {
+    for (;;) {
+        const ssize_t n = ::recv(fd_.get(), into.data(), into.size(), 0);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno == EINTR) continue;
+        if (would_block(errno)) return std::nullopt;
+        fail_call("recv");
+    }
+}
+
+bool tcp_socket::receive_exact(std::uint8_t* into, std::size_t n) {
+    while (n > 0) {
+        const auto got = receive_some({into, n});
+        if (!got) {
+            poll_one(fd_.get(), POLLIN, -1);
+            continue;
+        }
+        if (*got == 0) return false;
+        into += *got;
+        n -= *got;
+    }
+    return true;
+}
+
+bool tcp_socket::wait_readable(std::chrono::milliseconds timeout) const {
+    return poll_one(fd_.get(), POLLIN, static_cast<int>(timeout.count())) > 0;
+}
+
+tcp_listener tcp_listener::listen_on(int port, int backlog) {
+    tcp_listener l;
+    int one = 1;
+    int zero = 0;
+    // All interfaces: IPv6 with IPv4 mapped where the system has IPv6.
+    unique_fd fd(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (fd) {
+        ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        ::setsockopt(fd.get(), IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
+        sockaddr_in6 a{};
+        a.sin6_family = AF_INET6;
+        a.sin6_addr = in6addr_any;
+        a.sin6_port = htons(static_cast<std::uint16_t>(port));
+        if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            if (errno != EAFNOSUPPORT && errno != EADDRNOTAVAIL) fail_call("bind port " + std::to_string(port));
+            fd.reset();
+        }
+    }
+    if (!fd) {
+        fd.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (!fd) fail_call("socket");
+        ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+            fail_call("bind port " + std::to_string(port));
+    }
+    if (::listen(fd.get(), backlog) != 0) fail_call("listen");
+    l.fd_ = std::move(fd);
+    return l;
+}
+
+int tcp_listener::port() const {
+    sockaddr_storage a{};
+    socklen_t length = sizeof a;
+    if (::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&a), &length) != 0) fail_call("getsockname");
+    if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port);
+    return ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
+}
+
+std::optional<tcp_socket> tcp_listener::accept_one() {
+    for (;;) {
+        const int fd = ::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            tcp_socket s{unique_fd(fd)};
+            s.set_no_delay();
+            return s;
+        }
+        if (errno == EINTR) continue;
+        // Nothing waiting, or a client that gave up before we took it.
+        if (would_block(errno) || errno == ECONNABORTED || errno == EPROTO) return std::nullopt;
+        fail_call("accept");
+    }
+}
+
+}  // namespace nestseek::protocol

@@ -1,0 +1,100 @@
+// A small RAII layer over POSIX TCP sockets: descriptors close themselves,
+// EINTR is retried, sends never raise SIGPIPE (MSG_NOSIGNAL), failing calls
+// throw socket_error with the call and the system's reason.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace nestseek::protocol {
+
+class socket_error : public std::runtime_error {
+public:
+    socket_error(const std::string& what, int code);
+    int code() const noexcept { return code_; }
+
+private:
+    int code_;
+};
+
+// Owns one descriptor.
+class unique_fd {
+public:
+    unique_fd() = default;
+    explicit unique_fd(int fd) : fd_(fd) {}
+    unique_fd(unique_fd&& other) noexcept : fd_(other.release()) {}
+    unique_fd& operator=(unique_fd&& other) noexcept;
+    unique_fd(const unique_fd&) = delete;
+    unique_fd& operator=(const unique_fd&) = delete;
+    ~unique_fd() { reset(); }
+
+    int get() const noexcept { return fd_; }
+    explicit operator bool() const noexcept { return fd_ >= 0; }
+    int release() noexcept;
+    void reset(int fd = -1) noexcept;
+
+private:
+    int fd_ = -1;
+};
+
+// A departed peer then makes a send fail instead of killing the process.
+void ignore_sigpipe();
+
+class tcp_socket {
+public:
+    tcp_socket() = default;
+    explicit tcp_socket(unique_fd fd) : fd_(std::move(fd)) {}
+
+    // Resolves `host` and connects (blocking) to the first address that takes it.
+    static tcp_socket connect_to(const std::string& host, int port);
+
+    int descriptor() const noexcept { return fd_.get(); }
+    bool is_open() const noexcept { return static_cast<bool>(fd_); }
+    void close() noexcept { fd_.reset(); }
+
+    void set_blocking(bool blocking);
+    bool is_blocking() const;
+    // One send per message without Nagle's delay.
+    void set_no_delay();
+
+    // Sends every byte; on a non-blocking socket waits for room, at most
+    // `patience` for each wait.
+    void send_all(std::span<const std::uint8_t> bytes,
+                  std::chrono::milliseconds patience = std::chrono::milliseconds(10000));
+    // Sends what fits now (non-blocking socket): the number of bytes taken.
+    std::size_t send_some(std::span<const std::uint8_t> bytes);
+    // Bytes received (> 0), 0 at the end of the stream, nullopt when nothing
+    // is there yet (non-blocking socket).
+    std::optional<std::size_t> receive_some(std::span<std::uint8_t> into);
+    // Blocks until `n` bytes are in; false when the stream ends first.
+    bool receive_exact(std::uint8_t* into, std::size_t n);
+
+    // Waits until the socket is readable or `timeout` passes.
+    bool wait_readable(std::chrono::milliseconds timeout) const;
+
+private:
+    unique_fd fd_;
+};
+
+// A listening socket on all interfaces (IPv6 and IPv4 where the system has
+// both), SO_REUSEADDR, non-blocking.
+class tcp_listener {
+public:
+    static tcp_listener listen_on(int port, int backlog = 5);
+
+    int descriptor() const noexcept { return fd_.get(); }
+    // The port actually bound (the system's choice for port 0).
+    int port() const;
+    // A waiting client, or nullopt when none is waiting.
+    std::optional<tcp_socket> accept_one();
+    void close() noexcept { fd_.reset(); }
+
+private:
+    unique_fd fd_;
+};
+
+}  // namespace nestseek::protocol

@@ -1,0 +1,166 @@
+#include "client/protocol/connection.hpp"
+#include "client/protocol/socket.hpp"
+#include "client/protocol/socket_stream.hpp"
+#include "client/protocol/stream_errors.hpp"
+#include "client/protocol/stream_test_support.hpp"
+#include "client/protocol/stream_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+namespace nestseek::protocol {
+namespace {
+
+using bytes = std::vector<std::uint8_t>;
+
+// A connected pair over loopback TCP.
+struct loopback_pair {
+    tcp_listener listener = tcp_listener::listen_on(0);
+    tcp_socket client = tcp_socket::connect_to("localhost", listener.port());
+    tcp_socket server = accept();
+
+    tcp_socket accept() {
+        for (int i = 0; i < 100; ++i) {
+            if (auto s = listener.accept_one()) return std::move(*s);
+            ::poll(nullptr, 0, 10);
+        }
+        throw std::runtime_error("no client accepted");
+    }
+};
+
+TEST(SocketStreamTest, RetrieveReadsExactlyOneStreamAndRestoresTheMode) {
+    loopback_pair p;
+    independent_store(*make_message("Estate Agent", "first"), p.client);
+    independent_store(*make_message("Estate Agent", "second", true), p.client);
+    p.server.set_blocking(false);
+    const retrieved first = retrieve_from(p.server);
+    EXPECT_FALSE(p.server.is_blocking());
+    ASSERT_NE(first.message, nullptr);
+    EXPECT_EQ(text_of(first.message->text()), "first");
+    const retrieved second = retrieve_from(p.server);
+    ASSERT_NE(second.message, nullptr);
+    EXPECT_EQ(text_of(second.message->text()), "second");
+    EXPECT_TRUE(second.message->over());
+    // Nothing of a third stream was taken: the socket is empty now.
+    std::uint8_t b;
+    EXPECT_FALSE(p.server.receive_some({&b, 1}).has_value());
+}
+
+TEST(SocketStreamTest, PeerClosingBeforeSendingFailsWithTheKindText) {
+    loopback_pair p;
+    p.client.close();
+    try {
+        retrieve_from(p.server);
+        ADD_FAILURE() << "no failure";
+    } catch (const runtime_io_error& e) {
+        EXPECT_STREQ(e.what(), text_no_kind);
+    }
+}
+
+TEST(SocketStreamTest, SendingToADepartedPeerFailsWithoutSigpipe) {
+    // SIGPIPE keeps its default action here: only MSG_NOSIGNAL keeps us alive.
+    loopback_pair p;
+    p.server.close();
+    const auto m = make_message("", std::string(100000, 'x'));
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 50; ++i) independent_store(*m, p.client);
+        },
+        io_error);
+}
+
+TEST(StreamAssemblerTest, ByteByByteGivesOneMessageAtTheLastByte) {
+    const bytes g = nestseek_test::golden_stream();
+    stream_assembler a;
+    for (std::size_t i = 0; i + 1 < g.size(); ++i) {
+        a.feed({&g[i], 1});
+        ASSERT_FALSE(a.take().has_value()) << "after byte " << i;
+    }
+    a.feed({&g.back(), 1});
+    const auto r = a.take();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(text_of(r->message->client_name()), "Nestseeker");
+    EXPECT_TRUE(a.empty());
+}
+
+TEST(StreamAssemblerTest, StreamsArrivingTogetherAreTakenOneByOne) {
+    bytes both = store(*make_message("Nestseeker", "one"));
+    const bytes long_one = store(*make_message("Nestseeker", std::string(block_capacity * 2, 'y')));
+    both.insert(both.end(), long_one.begin(), long_one.end());
+    both.push_back(14);  // the start of a third
+    stream_assembler a;
+    a.feed(both);
+    auto first = a.take();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(text_of(first->message->text()), "one");
+    EXPECT_TRUE(a.may_have_stream());
+    auto second = a.take();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->message->text()->count(), static_cast<std::int32_t>(block_capacity * 2));
+    EXPECT_FALSE(a.take().has_value());
+    EXPECT_EQ(a.buffered(), 1u);
+}
+
+TEST(StreamAssemblerTest, FailsAsSoonAsTheBytesCannotBeAStream) {
+    stream_assembler a;
+    const std::uint8_t wrong_kind = 3;
+    a.feed({&wrong_kind, 1});
+    EXPECT_THROW(a.take(), retrieval_error);
+
+    stream_assembler b;
+    const bytes empty_block{14, 0, 0, 0, 0};
+    b.feed(empty_block);
+    EXPECT_THROW(b.take(), retrieval_error);
+}
+
+TEST(StreamAssemblerTest, EndOfInputNamesWhatWasMissing) {
+    stream_assembler nothing;
+    try {
+        nothing.fail_at_end();
+    } catch (const runtime_io_error& e) {
+        EXPECT_STREQ(e.what(), text_no_kind);
+    }
+    stream_assembler half;
+    const bytes g = nestseek_test::golden_stream();
+    half.feed({g.data(), 200});
+    EXPECT_FALSE(half.take().has_value());
+    EXPECT_THROW(half.fail_at_end(), io_error);
+}
+
+struct counting_command : POLL_COMMAND {
+    int runs = 0;
+    void execute(int) override { ++runs; }
+};
+
+TEST(PollerTest, RunsTheCommandsOfReadableSocketsOnly) {
+    loopback_pair p;
+    loopback_pair q;
+    counting_command on_p;
+    counting_command on_q;
+    POLLER poller;
+    poller.put_read_command(p.server.descriptor(), &on_p);
+    poller.put_read_command(q.server.descriptor(), &on_q);
+    EXPECT_EQ(poller.execute(std::chrono::milliseconds(0)), 0);
+    const std::uint8_t b = 1;
+    p.client.send_all({&b, 1});
+    EXPECT_EQ(poller.execute(std::chrono::milliseconds(5000)), 1);
+    EXPECT_EQ(on_p.runs, 1);
+    EXPECT_EQ(on_q.runs, 0);
+    poller.remove(p.server.descriptor());
+    EXPECT_EQ(poller.execute(std::chrono::milliseconds(0)), 0);
+    EXPECT_EQ(poller.size(), 1u);
+}
+
+TEST(SocketTest, ConnectingWhereNobodyListensFails) {
+    int port;
+    {
+        auto l = tcp_listener::listen_on(0);
+        port = l.port();
+    }
+    EXPECT_THROW(tcp_socket::connect_to("127.0.0.1", port), socket_error);
+    EXPECT_THROW(tcp_socket::connect_to("no-such-host.invalid", port), socket_error);
+}
+
+}  // namespace
+}  // namespace nestseek::protocol

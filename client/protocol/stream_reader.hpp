@@ -1,0 +1,57 @@
+// Reading the recoverable object stream. The reader pulls its bytes from a
+// byte_input: a buffer (pure, for the codec and the fuzzer), a blocking
+// socket or a buffer that may still grow (the server's reassembly). It reads
+// exactly one stream and nothing past its last block.
+#pragma once
+
+#include "client/protocol/message.hpp"
+#include "client/protocol/stream_format.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace nestseek::protocol {
+
+class byte_input {
+public:
+    virtual ~byte_input() = default;
+    // Fills `out` with exactly `n` bytes; false when the input ends first.
+    virtual bool read(std::uint8_t* out, std::size_t n) = 0;
+    // An upper bound of the bytes still to come.
+    virtual std::size_t available_bound() const { return std::numeric_limits<std::size_t>::max(); }
+};
+
+// Thrown by a growing buffer that has no more bytes yet.
+struct need_more_bytes {};
+
+// A buffer read from its start. When `complete` is false, running out of
+// bytes throws need_more_bytes instead of ending the input.
+class buffer_input : public byte_input {
+public:
+    explicit buffer_input(std::span<const std::uint8_t> bytes, bool complete = true)
+        : bytes_(bytes), complete_(complete) {}
+    bool read(std::uint8_t* out, std::size_t n) override;
+    std::size_t available_bound() const override;
+    std::size_t consumed() const { return pos_; }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    bool complete_;
+    std::size_t pos_ = 0;
+};
+
+struct retrieved {
+    std::shared_ptr<MESSAGE> message;  // void when the root is not a MESSAGE
+    std::string root_class;            // the stored class name of the root
+};
+
+// Reads one stream; fails with the stream's errors (stream_errors.hpp).
+retrieved retrieve(byte_input& in);
+
+// One whole stream in `bytes` (nothing may follow it).
+retrieved retrieve_bytes(std::span<const std::uint8_t> bytes);
+
+}  // namespace nestseek::protocol

@@ -1,0 +1,74 @@
+// INPUT: one polling pass over the window's events, recording which keys
+// were down, the last mouse press and whether the window was closed.
+#pragma once
+
+#include "connect/media.hpp"
+
+#include <memory>
+
+namespace rowfall {
+
+// SDL 1.2 key symbols read by the key-down handler.
+namespace key {
+inline constexpr int escape = 27;
+inline constexpr int return_key = 13;
+inline constexpr int full_stop = 46;
+inline constexpr int digit_0 = 48;
+inline constexpr int up = 273;
+inline constexpr int down = 274;
+inline constexpr int right = 275;
+inline constexpr int left = 276;
+}  // namespace key
+
+class INPUT {
+public:
+    // Idle rounds counted before a pass ends by itself.
+    static constexpr int idle_rounds = 6;
+
+    // make
+    explicit INPUT(MEDIA_KIT& kit);
+
+    // One polling pass: rounds of (every pending event, then one idle call)
+    // until a round ends with the stop flag set.
+    void process();
+
+    bool left_pressed() const { return left_pressed_; }
+    bool right_pressed() const { return right_pressed_; }
+    bool up_pressed() const { return up_pressed_; }
+    bool down_pressed() const { return down_pressed_; }
+    bool enter_pressed() const { return enter_pressed_; }
+    bool esc_pressed() const { return esc_pressed_; }
+    bool number_pressed() const { return number_pressed_; }
+    bool dot_pressed() const { return dot_pressed_; }
+    int key_wait_counter() const { return key_wait_counter_; }
+    int pressed_number() const { return pressed_number_; }
+    int mouse_click_x() const { return mouse_click_x_; }
+    int mouse_click_y() const { return mouse_click_y_; }
+
+private:
+    void on_key_down();
+    void on_quit();
+    void on_mouse_button_down(const EVENT& event);
+    void on_idle();
+    void dispatch(const EVENT& event);
+
+    std::unique_ptr<EVENT_SOURCE> event_loop_;
+    bool stop_requested_ = false;
+    bool left_pressed_ = false;
+    bool right_pressed_ = false;
+    bool up_pressed_ = false;
+    bool down_pressed_ = false;
+    bool enter_pressed_ = false;
+    bool esc_pressed_ = false;
+    bool number_pressed_ = false;
+    bool dot_pressed_ = false;
+    int key_wait_counter_ = 0;
+    int pressed_number_ = 0;
+    int mouse_click_x_ = 0;
+    int mouse_click_y_ = 0;
+};
+
+// Whether the event loop knows an SDL 1.2 event type (1 to 13, 16, 17, 24).
+bool is_handled_event_type(int type);
+
+}  // namespace rowfall

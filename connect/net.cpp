@@ -1,0 +1,143 @@
+#include "connect/net.hpp"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace rowfall {
+namespace {
+
+std::string system_text(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+struct ADDRESS_LIST {
+    addrinfo* first = nullptr;
+    ~ADDRESS_LIST() {
+        if (first != nullptr) freeaddrinfo(first);
+    }
+};
+
+void resolve(ADDRESS_LIST& list, const std::string& host, std::uint16_t port, bool passive) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV | (passive ? AI_PASSIVE : 0);
+    const std::string service = std::to_string(port);
+    const int error = getaddrinfo(host.c_str(), service.c_str(), &hints, &list.first);
+    if (error != 0) throw NETWORK_FAILURE("Net: cannot resolve " + host + ": " + gai_strerror(error));
+}
+
+}  // namespace
+
+SOCKET_CONNECTION& SOCKET_CONNECTION::operator=(SOCKET_CONNECTION&& other) noexcept {
+    if (this != &other) {
+        if (descriptor_ >= 0) ::close(descriptor_);
+        descriptor_ = other.release();
+    }
+    return *this;
+}
+
+SOCKET_CONNECTION::~SOCKET_CONNECTION() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+int SOCKET_CONNECTION::release() {
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    return descriptor;
+}
+
+void SOCKET_CONNECTION::send_all(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t sent = ::send(descriptor_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0) throw NETWORK_FAILURE(system_text("Net: send failed"));
+        if (sent == 0) throw NETWORK_FAILURE("Net: send wrote nothing");
+        done += static_cast<std::size_t>(sent);
+    }
+}
+
+std::size_t SOCKET_CONNECTION::read_some(char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::recv(descriptor_, buffer, size, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw NETWORK_FAILURE(system_text("Net: receive failed"));
+        return static_cast<std::size_t>(got);
+    }
+}
+
+SOCKET_CONNECTION connect_to(const std::string& host, std::uint16_t port) {
+    ADDRESS_LIST list;
+    resolve(list, host, port, false);
+    std::string last_error = "no address";
+    for (addrinfo* a = list.first; a != nullptr; a = a->ai_next) {
+        SOCKET_CONNECTION connection(::socket(a->ai_family, a->ai_socktype, a->ai_protocol));
+        if (connection.descriptor() < 0) {
+            last_error = std::strerror(errno);
+            continue;
+        }
+        if (::connect(connection.descriptor(), a->ai_addr, a->ai_addrlen) == 0) return connection;
+        last_error = std::strerror(errno);
+    }
+    throw NETWORK_FAILURE("Net: cannot connect to " + host + " port " + std::to_string(port) + ": " + last_error);
+}
+
+SOCKET_CONNECTION accept_one(const std::string& host, std::uint16_t port,
+                             const std::function<void(std::uint16_t)>& on_listening) {
+    ADDRESS_LIST list;
+    resolve(list, host, port, true);
+    std::string last_error = "no address";
+    for (addrinfo* a = list.first; a != nullptr; a = a->ai_next) {
+        SOCKET_CONNECTION listener(::socket(a->ai_family, a->ai_socktype, a->ai_protocol));
+        if (listener.descriptor() < 0) {
+            last_error = std::strerror(errno);
+            continue;
+        }
+        const int on = 1;
+        ::setsockopt(listener.descriptor(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (::bind(listener.descriptor(), a->ai_addr, a->ai_addrlen) != 0 || ::listen(listener.descriptor(), 3) != 0) {
+            last_error = std::strerror(errno);
+            continue;
+        }
+        sockaddr_storage bound{};
+        socklen_t bound_size = sizeof bound;
+        if (::getsockname(listener.descriptor(), reinterpret_cast<sockaddr*>(&bound), &bound_size) != 0) {
+            throw NETWORK_FAILURE(system_text("Net: getsockname failed"));
+        }
+        const std::uint16_t bound_port =
+            ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                              : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+        if (on_listening) on_listening(bound_port);
+        for (;;) {
+            const int accepted = ::accept(listener.descriptor(), nullptr, nullptr);
+            if (accepted >= 0) return SOCKET_CONNECTION(accepted);  // the listener closes here
+            if (errno != EINTR && errno != ECONNABORTED) throw NETWORK_FAILURE(system_text("Net: accept failed"));
+        }
+    }
+    throw NETWORK_FAILURE("Net: cannot listen on " + host + " port " + std::to_string(port) + ": " + last_error);
+}
+
+NET::NET(GAME& a_game, bool server, const std::string& host, std::uint16_t port,
+         const std::function<void(std::uint16_t)>& on_listening)
+    : PLAYER(a_game),
+      connection_(server ? accept_one(host, port, on_listening) : connect_to(host, port)) {}
+
+NET::NET(GAME& a_game, SOCKET_CONNECTION a_connection) : PLAYER(a_game), connection_(std::move(a_connection)) {}
+
+void NET::send_move(const MOVE& move) { connection_.send_all(move_stream::transmission(move)); }
+
+void NET::play(const MOVE*) {
+    const MOVE move = move_stream::read_move(connection_);
+    BOARD& board = game_.board();
+    // A move that places nothing would leave the two sides' colours apart.
+    if (move.x < 0 || move.x >= board.breite() || board.free_cell(move.x) == -1) {
+        throw NETWORK_FAILURE("Net: the peer's move into column " + std::to_string(move.x) + " places no stone.");
+    }
+    board.put_move(move);
+}
+
+}  // namespace rowfall

@@ -1,0 +1,241 @@
+#include "connect/net.hpp"
+
+#include "connect/fake_media.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace rowfall {
+namespace {
+
+using testing::FAKE_KIT;
+
+int digit(int n) { return key::digit_0 + n; }
+
+// A finished local game (Esc at once) whose board receives the peer's moves,
+// and a NET player on one end of a socket pair.
+struct NET_FIXTURE : ::testing::Test {
+    FAKE_KIT kit;
+    std::unique_ptr<GAME> game;
+    std::unique_ptr<NET> net;
+    SOCKET_CONNECTION peer;
+    void SetUp() override {
+        kit.script.keys({key::escape});
+        game = std::make_unique<GAME>(kit, GAME_SETTINGS{});
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        net = std::make_unique<NET>(*game, SOCKET_CONNECTION(ends[0]));
+        peer = SOCKET_CONNECTION(ends[1]);
+    }
+    std::string read_from_peer(std::size_t size) {
+        std::string bytes(size, '\0');
+        std::size_t done = 0;
+        while (done < size) {
+            const std::size_t got = peer.read_some(bytes.data() + done, size - done);
+            if (got == 0) break;
+            done += got;
+        }
+        bytes.resize(done);
+        return bytes;
+    }
+};
+
+TEST_F(NET_FIXTURE, SendsOneTransmissionPerMoveAndPlaysThePeersMoves) {
+    net->send_move(MOVE(4));
+    const std::string expected = move_stream::transmission(MOVE(4));
+    EXPECT_EQ(read_from_peer(expected.size()), expected);
+
+    peer.send_all(move_stream::transmission(MOVE(3)) + move_stream::transmission(MOVE(3)));
+    net->play(nullptr);
+    EXPECT_EQ(game->board().cell(3, 5), 1);
+    EXPECT_EQ(game->board().stein_counter(), 1);  // exactly one transmission read
+    net->play(nullptr);
+    EXPECT_EQ(game->board().cell(3, 4), 2);
+}
+
+TEST_F(NET_FIXTURE, APeersMoveThatPlacesNothingIsAProtocolFailure) {
+    for (int i = 0; i < 6; ++i) game->board().put_move(MOVE(0));
+    for (const int column : {0, 7, -1, 1000}) {
+        peer.send_all(move_stream::transmission(MOVE(column)));
+        try {
+            net->play(nullptr);
+            ADD_FAILURE() << column;
+        } catch (const NETWORK_FAILURE& failure) {
+            EXPECT_EQ(std::string(failure.what()),
+                      "Net: the peer's move into column " + std::to_string(column) + " places no stone.");
+        }
+    }
+    EXPECT_EQ(game->board().stein_counter(), 6);
+}
+
+TEST_F(NET_FIXTURE, APeerThatLeavesEndsTheWait) {
+    peer.send_all(move_stream::transmission(MOVE(1)).substr(0, 10));
+    peer = SOCKET_CONNECTION();
+    try {
+        net->play(nullptr);
+        ADD_FAILURE();
+    } catch (const RETRIEVE_FAILURE& failure) {
+        EXPECT_STREQ(failure.what(), "Retrieve: connection closed in the middle of a transmission.");
+    }
+    try {
+        net->play(nullptr);
+        ADD_FAILURE();
+    } catch (const RETRIEVE_FAILURE& failure) {
+        EXPECT_STREQ(failure.what(), "Retrieve: unable to read type of storable.");
+    }
+}
+
+TEST_F(NET_FIXTURE, SendingToADepartedPeerIsAFailureNotASignal) {
+    peer = SOCKET_CONNECTION();
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 100; ++i) net->send_move(MOVE(1));
+        },
+        NETWORK_FAILURE);
+}
+
+TEST(NET_SOCKETS, TheListeningSocketClosesAfterItsOneConnection) {
+    std::promise<std::uint16_t> listening;
+    std::future<std::uint16_t> port = listening.get_future();
+    std::thread server([&] {
+        SOCKET_CONNECTION accepted = accept_one("127.0.0.1", 0, [&](std::uint16_t p) { listening.set_value(p); });
+        EXPECT_GE(accepted.descriptor(), 0);
+    });
+    const std::uint16_t chosen = port.get();
+    EXPECT_NE(chosen, 0);
+    SOCKET_CONNECTION client = connect_to("127.0.0.1", chosen);
+    server.join();
+    try {
+        connect_to("127.0.0.1", chosen);
+        ADD_FAILURE() << "a second connection was taken";
+    } catch (const NETWORK_FAILURE& failure) {
+        EXPECT_NE(std::string(failure.what()).find("Connection refused"), std::string::npos) << failure.what();
+    }
+}
+
+TEST(NET_SOCKETS, NobodyListeningIsAFailure) {
+    // A port that was just free.
+    std::uint16_t port = 0;
+    {
+        std::promise<std::uint16_t> listening;
+        std::thread server([&] {
+            accept_one("127.0.0.1", 0, [&](std::uint16_t p) { listening.set_value(p); });
+        });
+        port = listening.get_future().get();
+        connect_to("127.0.0.1", port);
+        server.join();
+    }
+    EXPECT_THROW(connect_to("127.0.0.1", port), NETWORK_FAILURE);
+    EXPECT_THROW(connect_to("no-such-host.invalid", port), NETWORK_FAILURE);
+}
+
+// Both ends of a network game, each in a process of its own with its own
+// scripted events. A child reports its final board and ends with its status.
+struct END_OF_GAME {
+    int status = -1;
+    std::string report;
+};
+
+pid_t start_side(GAME_SETTINGS settings, testing::EVENT_SCRIPT script, int report_fd, int port_fd) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    int status = 0;
+    std::string report;
+    try {
+        if (port_fd >= 0) {
+            settings.on_listening = [port_fd](std::uint16_t port) {
+                if (::write(port_fd, &port, sizeof port) != sizeof port) ::_exit(96);
+            };
+        }
+        FAKE_KIT kit;
+        kit.script = std::move(script);
+        kit.script.dry_limit = 1000;
+        GAME game(kit, settings);
+        for (const int cell : game.board().field()) report += static_cast<char>('0' + cell);
+        report += game.board().game_over() ? " over " : " open ";
+        report += kit.log.lines[kit.log.lines.size() - 2];
+    } catch (const std::exception& failure) {
+        report = failure.what();
+        status = 1;
+    }
+    if (::write(report_fd, report.data(), report.size()) < 0) status = 95;
+    ::_exit(status);
+}
+
+END_OF_GAME finish(pid_t pid, int report_fd) {
+    END_OF_GAME end;
+    for (int waited_ms = 0;; waited_ms += 5) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            end.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        if (waited_ms > 20000) {
+            ::kill(pid, SIGKILL);
+            ADD_FAILURE() << "a side of the game did not end";
+        }
+        ::usleep(5000);
+    }
+    char buffer[512];
+    ssize_t got;
+    while ((got = ::read(report_fd, buffer, sizeof buffer)) > 0) end.report.append(buffer, static_cast<std::size_t>(got));
+    ::close(report_fd);
+    return end;
+}
+
+TEST(NET_GAME, AServerAndAClientPlayToAWinAndBothEndNormally) {
+    // Red (the server) fills column 1 with blue, then tries the full column
+    // (no move), then wins with four in column 2; blue plays column 3.
+    testing::EVENT_SCRIPT server_keys;
+    for (const int d : {1, 1, 1, 1, 2, 2, 2, 2}) server_keys.keys({digit(d)}).release_all();
+    server_keys.idle(10).keys({key::escape});
+    testing::EVENT_SCRIPT client_keys;
+    for (const int d : {1, 1, 1, 3, 3, 3}) client_keys.keys({digit(d)}).release_all();
+    client_keys.idle(10).keys({key::escape});
+
+    GAME_SETTINGS server;
+    server.network_game = true;
+    server.network_server = true;
+    server.port = 0;
+    int server_report[2], client_report[2], port_pipe[2];
+    ASSERT_EQ(::pipe(server_report), 0);
+    ASSERT_EQ(::pipe(client_report), 0);
+    ASSERT_EQ(::pipe(port_pipe), 0);
+    const pid_t server_pid = start_side(server, server_keys, server_report[1], port_pipe[1]);
+    ::close(server_report[1]);
+    ::close(port_pipe[1]);
+    std::uint16_t port = 0;
+    ASSERT_EQ(::read(port_pipe[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+    ::close(port_pipe[0]);
+
+    GAME_SETTINGS client;
+    client.network_game = true;
+    client.network_server = false;
+    client.port = port;
+    const pid_t client_pid = start_side(client, client_keys, client_report[1], -1);
+    ::close(client_report[1]);
+
+    const END_OF_GAME server_end = finish(server_pid, server_report[0]);
+    const END_OF_GAME client_end = finish(client_pid, client_report[0]);
+    EXPECT_EQ(server_end.status, 0) << server_end.report;
+    EXPECT_EQ(client_end.status, 0) << client_end.report;
+    // Rows from the top; column 0 alternates from red at the bottom.
+    const std::string board = "2000000"
+                              "1000000"
+                              "2100000"
+                              "1120000"
+                              "2120000"
+                              "1120000"
+                              "0";
+    const std::string expected = board + " over text Spieler 1 hat Gewonnen! 50 10";
+    EXPECT_EQ(server_end.report, expected);
+    EXPECT_EQ(client_end.report, expected);
+}
+
+}  // namespace
+}  // namespace rowfall

@@ -1,0 +1,130 @@
+#include "connect/sdl_media.hpp"
+
+#include "connect/font.hpp"
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_image.h>
+
+namespace rowfall {
+namespace {
+
+const char* const blit_failure = "Error blitting the surface\n";
+
+class SURFACE_PICTURE : public PICTURE {
+public:
+    explicit SURFACE_PICTURE(SDL_Surface* a_surface) : surface(a_surface) {}
+    ~SURFACE_PICTURE() override { SDL_FreeSurface(surface); }
+    SURFACE_PICTURE(const SURFACE_PICTURE&) = delete;
+    SURFACE_PICTURE& operator=(const SURFACE_PICTURE&) = delete;
+    int width() const override { return surface->w; }
+    int height() const override { return surface->h; }
+    SDL_Surface* surface;
+};
+
+// The bitmap font over its 16 x 16 glyph sheet; black is transparent.
+class FONT {
+public:
+    explicit FONT(const std::string& file_name) : font_grafik_(load_display_surface(file_name)) {
+        if (SDL_SetColorKey(font_grafik_.surface, SDL_SRCCOLORKEY, SDL_MapRGB(font_grafik_.surface->format, 0, 0, 0)) <
+            0) {
+            throw MEDIA_FAILURE("Error setting the transparency color.\n");
+        }
+    }
+
+    void draw(SDL_Surface* screen, const std::string& text, int x, int y) {
+        for (const GLYPH_COPY& g : glyph_copies(text, font_grafik_.width(), font_grafik_.height(), x, y)) {
+            SDL_Rect source{static_cast<Sint16>(g.source_x), static_cast<Sint16>(g.source_y),
+                            static_cast<Uint16>(g.width), static_cast<Uint16>(g.height)};
+            SDL_Rect target{static_cast<Sint16>(g.target_x), static_cast<Sint16>(g.target_y), 0, 0};
+            if (SDL_BlitSurface(font_grafik_.surface, &source, screen, &target) < 0) throw MEDIA_FAILURE(blit_failure);
+        }
+    }
+
+private:
+    SURFACE_PICTURE font_grafik_;
+};
+
+class SDL_SCREEN : public SCREEN {
+public:
+    SDL_SCREEN(int width, int height, bool full_screen, const std::string& font_file) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) throw MEDIA_FAILURE("Unable to init Pixmo's video subsystem\n");
+        video_started_ = true;
+        if (SDL_InitSubSystem(SDL_INIT_TIMER) < 0) throw MEDIA_FAILURE("Unable to init Pixmo's time subsystem\n");
+        timer_started_ = true;
+        screen_ = SDL_SetVideoMode(width, height, 32, full_screen ? SDL_FULLSCREEN : 0);
+        if (screen_ == nullptr) throw MEDIA_FAILURE("Could not initialze video surface. Exiting.\n");
+        font_ = std::make_unique<FONT>(font_file);
+    }
+    ~SDL_SCREEN() override {
+        font_.reset();
+        if (timer_started_) SDL_QuitSubSystem(SDL_INIT_TIMER);
+        if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    std::unique_ptr<PICTURE> load_picture(const std::string& file_name) override {
+        return std::make_unique<SURFACE_PICTURE>(load_display_surface(file_name));
+    }
+    void clear() override {
+        if (SDL_FillRect(screen_, nullptr, 0) < 0) throw MEDIA_FAILURE(blit_failure);
+    }
+    void blit(const PICTURE& picture, int x, int y) override {
+        SDL_Rect target{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+        if (SDL_BlitSurface(static_cast<const SURFACE_PICTURE&>(picture).surface, nullptr, screen_, &target) < 0) {
+            throw MEDIA_FAILURE(blit_failure);
+        }
+    }
+    void draw_text(const std::string& text, int x, int y) override { font_->draw(screen_, text, x, y); }
+    void flip() override {
+        if (SDL_Flip(screen_) < 0) throw MEDIA_FAILURE("Error redrawing the surface.\n");
+    }
+
+private:
+    bool video_started_ = false;
+    bool timer_started_ = false;
+    SDL_Surface* screen_ = nullptr;  // owned by SDL
+    std::unique_ptr<FONT> font_;
+};
+
+class SDL_EVENTS : public EVENT_SOURCE {
+public:
+    bool poll(EVENT& event) override {
+        SDL_Event e;
+        if (SDL_PollEvent(&e) == 0) return false;
+        event.type = e.type;
+        event.x = event.y = 0;
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+            event.x = e.button.x;
+            event.y = e.button.y;
+        }
+        return true;
+    }
+    bool is_key_down(int key_symbol) const override {
+        int count = 0;
+        const Uint8* state = SDL_GetKeyState(&count);
+        return state != nullptr && key_symbol >= 0 && key_symbol < count && state[key_symbol] != 0;
+    }
+    // About a millisecond: an idle game stays far below a core.
+    void pause() override { SDL_Delay(1); }
+};
+
+}  // namespace
+
+SDL_Surface* load_display_surface(const std::string& file_name, SURFACE_CONVERSION convert) {
+    const std::string failure = "Unable to create a surface from file:.\n" + file_name;
+    SDL_Surface* loaded = IMG_Load(file_name.c_str());
+    if (loaded == nullptr) throw MEDIA_FAILURE(failure);
+    SDL_Surface* converted = convert != nullptr ? convert(loaded) : SDL_DisplayFormat(loaded);
+    SDL_FreeSurface(loaded);
+    if (converted == nullptr) throw MEDIA_FAILURE(failure);
+    return converted;
+}
+
+SDL_KIT::~SDL_KIT() { SDL_Quit(); }
+
+std::unique_ptr<SCREEN> SDL_KIT::open_screen(int width, int height, bool full_screen) {
+    return std::make_unique<SDL_SCREEN>(width, height, full_screen, font_file_);
+}
+
+std::unique_ptr<EVENT_SOURCE> SDL_KIT::open_events() { return std::make_unique<SDL_EVENTS>(); }
+
+}  // namespace rowfall

@@ -1,0 +1,204 @@
+#include "connect/sdl_media.hpp"
+
+#include "connect/displayer.hpp"
+#include "connect/font.hpp"
+#include "connect/input.hpp"
+
+#include <SDL/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace rowfall {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FONT_LAYOUT, EveryCharacterAdvancesOneCell) {
+    const auto copies = glyph_copies("Current", 256, 256, 370, 50);
+    ASSERT_EQ(copies.size(), 7u);
+    EXPECT_EQ(copies[0].source_x, ('C' % 16) * 16);
+    EXPECT_EQ(copies[0].source_y, ('C' / 16) * 16);
+    EXPECT_EQ(copies[6].target_x + copies[6].width - 370, 112);  // 7 cells of 16
+    struct CASE {
+        std::string text;
+        int sheet_w, sheet_h;
+        int index, source_x, source_y, target_x, w, h;
+    };
+    const std::vector<CASE> cases = {
+        {"\xFC", 256, 256, 0, 12 * 16, 15 * 16, 10, 16, 16},  // a byte above 127 is its own code
+        {"ab c", 200, 160, 3, 3 * 12, 6 * 10, 10 + 37, 12, 10},  // 200 * 3 / 16
+        {"0", 256, 256, 0, 0, 3 * 16, 10, 16, 16},
+    };
+    for (const CASE& c : cases) {
+        const GLYPH_COPY g = glyph_copies(c.text, c.sheet_w, c.sheet_h, 10, 5)[static_cast<std::size_t>(c.index)];
+        EXPECT_EQ(g.source_x, c.source_x) << c.text;
+        EXPECT_EQ(g.source_y, c.source_y) << c.text;
+        EXPECT_EQ(g.target_x, c.target_x) << c.text;
+        EXPECT_EQ(g.target_y, 5) << c.text;
+        EXPECT_EQ(g.width, c.w) << c.text;
+        EXPECT_EQ(g.height, c.h) << c.text;
+    }
+}
+
+// A temporary folder with a font sheet whose cell of 'A' is white and of
+// 'B' black, and a 50 x 50 red picture.
+struct SDL_FIXTURE : ::testing::Test {
+    fs::path folder;
+    void SetUp() override {
+        ASSERT_NE(std::getenv("SDL_VIDEODRIVER"), nullptr);
+        folder = fs::temp_directory_path() / ("rowfall_sdl_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        SDL_Surface* sheet = SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 256, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+        SDL_Rect cell_a{('A' % 16) * 16, ('A' / 16) * 16, 16, 16};
+        SDL_FillRect(sheet, &cell_a, SDL_MapRGB(sheet->format, 255, 255, 255));
+        SDL_SaveBMP(sheet, (folder / "sheet.bmp").c_str());
+        SDL_FreeSurface(sheet);
+        SDL_Surface* red = SDL_CreateRGBSurface(SDL_SWSURFACE, 50, 50, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+        SDL_FillRect(red, nullptr, SDL_MapRGB(red->format, 255, 0, 0));
+        SDL_SaveBMP(red, (folder / "red.bmp").c_str());
+        SDL_FreeSurface(red);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    static Uint32 pixel(int x, int y) {
+        SDL_Surface* screen = SDL_GetVideoSurface();
+        SDL_LockSurface(screen);
+        const Uint32 value = static_cast<Uint32*>(screen->pixels)[y * screen->pitch / 4 + x];
+        SDL_UnlockSurface(screen);
+        Uint8 r, g, b;
+        SDL_GetRGB(value, screen->format, &r, &g, &b);
+        return (Uint32{r} << 16) | (Uint32{g} << 8) | b;
+    }
+};
+
+TEST_F(SDL_FIXTURE, TheWindowDrawsPicturesAndTextWithATransparentBlack) {
+    SDL_KIT kit((folder / "sheet.bmp").string());
+    DISPLAYER window(kit, 490, 350, false);
+    SDL_Surface* screen = SDL_GetVideoSurface();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->w, 490);
+    EXPECT_EQ(screen->h, 350);
+    EXPECT_EQ(screen->format->BitsPerPixel, 32);
+    GRAPHIC_OBJECT red(window, (folder / "red.bmp").string());
+    EXPECT_EQ(red.width(), 50);
+    EXPECT_EQ(red.height(), 50);
+
+    window.clear();
+    window.draw_object(red, 100, 100);
+    window.draw_object(red, 100, 150);
+    window.draw_text("BA", 100, 100);  // 'B' is all black: the red stays
+    window.flip();
+    EXPECT_EQ(pixel(99, 100), 0x000000u);
+    EXPECT_EQ(pixel(100, 100), 0xFF0000u);
+    EXPECT_EQ(pixel(115, 115), 0xFF0000u);
+    EXPECT_EQ(pixel(116, 100), 0xFFFFFFu);
+    EXPECT_EQ(pixel(131, 115), 0xFFFFFFu);
+    EXPECT_EQ(pixel(132, 100), 0xFF0000u);
+    EXPECT_EQ(pixel(149, 199), 0xFF0000u);
+    EXPECT_EQ(pixel(150, 199), 0x000000u);
+    window.clear();
+    EXPECT_EQ(pixel(120, 105), 0x000000u);
+}
+
+TEST_F(SDL_FIXTURE, PicturesThatCannotBeLoadedNameTheirFile) {
+    SDL_KIT kit((folder / "sheet.bmp").string());
+    DISPLAYER window(kit, 490, 350, false);
+    for (const std::string name : {"missing.jpg", "sheet.txt"}) {
+        const std::string file = (folder / name).string();
+        if (name == "sheet.txt") {
+            std::FILE* f = std::fopen(file.c_str(), "w");
+            std::fputs("no picture", f);
+            std::fclose(f);
+        }
+        try {
+            GRAPHIC_OBJECT picture(window, file);
+            ADD_FAILURE() << name;
+        } catch (const MEDIA_FAILURE& failure) {
+            EXPECT_EQ(std::string(failure.what()), "Unable to create a surface from file:.\n" + file);
+        }
+    }
+}
+
+TEST_F(SDL_FIXTURE, AFailedConversionIsALoadFailureNotANullPicture) {
+    SDL_KIT kit((folder / "sheet.bmp").string());
+    DISPLAYER window(kit, 490, 350, false);
+    const std::string file = (folder / "red.bmp").string();
+    SDL_Surface* surface = load_display_surface(file);
+    ASSERT_NE(surface, nullptr);
+    SDL_FreeSurface(surface);
+    try {
+        surface = load_display_surface(file, [](SDL_Surface*) -> SDL_Surface* {
+            SDL_SetError("Out of memory");
+            return nullptr;
+        });
+        SDL_FreeSurface(surface);
+        ADD_FAILURE();
+    } catch (const MEDIA_FAILURE& failure) {
+        EXPECT_EQ(std::string(failure.what()), "Unable to create a surface from file:.\n" + file);
+    }
+}
+
+TEST_F(SDL_FIXTURE, AMissingFontSheetFailsTheWindow) {
+    const std::string file = (folder / "none.gif").string();
+    SDL_KIT kit(file);
+    try {
+        DISPLAYER window(kit, 490, 350, false);
+        ADD_FAILURE();
+    } catch (const MEDIA_FAILURE& failure) {
+        EXPECT_EQ(std::string(failure.what()), "Unable to create a surface from file:.\n" + file);
+    }
+}
+
+TEST_F(SDL_FIXTURE, AnUnusableVideoDriverFailsTheVideoSubsystem) {
+    const std::string driver = std::getenv("SDL_VIDEODRIVER");
+    ::setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
+    try {
+        SDL_KIT kit((folder / "sheet.bmp").string());
+        DISPLAYER window(kit, 490, 350, false);
+        ADD_FAILURE();
+    } catch (const MEDIA_FAILURE& failure) {
+        EXPECT_STREQ(failure.what(), "Unable to init Pixmo's video subsystem\n");
+    }
+    ::setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+}
+
+TEST_F(SDL_FIXTURE, QueuedEventsReachTheInputPass) {
+    SDL_KIT kit((folder / "sheet.bmp").string());
+    DISPLAYER window(kit, 490, 350, false);
+    INPUT in(kit);
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = 123;
+    click.button.y = 234;
+    ASSERT_EQ(SDL_PushEvent(&click), 0);
+    in.process();
+    EXPECT_EQ(in.mouse_click_x(), 123);
+    EXPECT_EQ(in.mouse_click_y(), 234);
+    EXPECT_EQ(in.key_wait_counter(), 0);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    in.process();
+    EXPECT_TRUE(in.esc_pressed());
+
+    SDL_Event user{};
+    user.type = SDL_USEREVENT;
+    SDL_PushEvent(&user);
+    EXPECT_NO_THROW(in.process());
+    user.type = SDL_USEREVENT + 1;
+    SDL_PushEvent(&user);
+    try {
+        in.process();
+        ADD_FAILURE();
+    } catch (const MEDIA_FAILURE& failure) {
+        EXPECT_EQ(std::string(failure.what()), "Error: event is unknown, # is " + std::to_string(SDL_USEREVENT + 1) + "\n");
+    }
+}
+
+}  // namespace
+}  // namespace rowfall

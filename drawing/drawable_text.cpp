@@ -1,0 +1,51 @@
+#include "drawing/drawable_text.hpp"
+
+#include "drawing/canvas.hpp"
+
+#include <QFontMetrics>
+#include <QString>
+
+namespace nestseek {
+
+DRAWABLE_TEXT::DRAWABLE_TEXT(std::string a_label, const REAL_COORDINATE& a_position) {
+    set_position(a_position);
+    set_color(COLOR::black());
+    set_font(default_map_font());
+    set_text(std::move(a_label));
+}
+
+void DRAWABLE_TEXT::set_font(const QFont& a_font) {
+    font_ = a_font;
+    measure();
+}
+
+void DRAWABLE_TEXT::measure() {
+    const QFontMetrics metrics(font_);
+    char_width_ = metrics.horizontalAdvance(QLatin1Char('x'));
+    font_height_ = font_.pixelSize() > 0 ? font_.pixelSize() : metrics.height();
+}
+
+int DRAWABLE_TEXT::text_width() const {
+    // Characters, not bytes: names are UTF-8.
+    const auto characters = QString::fromStdString(text_).toUcs4().size();
+    return static_cast<int>(characters) * char_width_;
+}
+
+int DRAWABLE_TEXT::text_height() const {
+    return font_height_;
+}
+
+REAL_RECTANGLE DRAWABLE_TEXT::bounding_box() const {
+    return {position_, REAL_COORDINATE(position_.x() + static_cast<float>(text_width()),
+                                       position_.y() - static_cast<float>(text_height()))};
+}
+
+void DRAWABLE_TEXT::draw_object() {
+    CANVAS& c = target();
+    const QPoint p = real_to_integer_coordinate(position_);
+    c.set_foreground_color(color());
+    c.set_drawing_font(font_);
+    c.draw_text(p, QString::fromStdString(text_));
+}
+
+}  // namespace nestseek
