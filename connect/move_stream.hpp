@@ -48,7 +48,7 @@ std::string block_bytes(const BLOCK& block);
 
 // The object records of one MOVE (type header, count, record).
 std::string move_content(const MOVE& move, std::uint32_t identity = 1);
-// Kind byte and blocks, sent as one piece.
+// Kind byte and blocks, all in one buffer for a single send.
 std::string transmission(const MOVE& move);
 
 class BYTE_SOURCE {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <future>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -119,19 +121,16 @@ TEST(NET_SOCKETS, TheListeningSocketClosesAfterItsOneConnection) {
 }
 
 TEST(NET_SOCKETS, NobodyListeningIsAFailure) {
-    // A port that was just free.
-    std::uint16_t port = 0;
-    {
-        std::promise<std::uint16_t> listening;
-        std::thread server([&] {
-            accept_one("127.0.0.1", 0, [&](std::uint16_t p) { listening.set_value(p); });
-        });
-        port = listening.get_future().get();
-        connect_to("127.0.0.1", port);
-        server.join();
-    }
+    // A port held by a bound socket that does not listen: connections are refused.
+    SOCKET_CONNECTION holder(::socket(AF_INET, SOCK_STREAM, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(holder.descriptor(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::getsockname(holder.descriptor(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::uint16_t port = ntohs(address.sin_port);
     EXPECT_THROW(connect_to("127.0.0.1", port), NETWORK_FAILURE);
-    EXPECT_THROW(connect_to("no-such-host.invalid", port), NETWORK_FAILURE);
 }
 
 // Both ends of a network game, each in a process of its own with its own

@@ -200,5 +200,38 @@ TEST_F(SDL_FIXTURE, QueuedEventsReachTheInputPass) {
     }
 }
 
+TEST(SHIPPED_DATA, PicturesAreCellSizedAndTheSheetIsGlyphsOnPureBlack) {
+    const fs::path data = fs::path(std::getenv("SUITE_SOURCE_DIR")) / "connect" / "data";
+    SDL_KIT kit((data / "arial256.gif").string());
+    DISPLAYER window(kit, 490, 350, false);
+    for (const char* name : {"stein1.jpg", "stein2.jpg", "leer.jpg"}) {
+        GRAPHIC_OBJECT picture(window, (data / name).string());
+        EXPECT_EQ(picture.width(), 50) << name;
+        EXPECT_EQ(picture.height(), 50) << name;
+    }
+    SDL_Surface* sheet = load_display_surface((data / "arial256.gif").string());
+    ASSERT_EQ(sheet->w, 256);
+    ASSERT_EQ(sheet->h, 256);
+    auto lit_pixels = [&](int code) {
+        int lit = 0;
+        SDL_LockSurface(sheet);
+        for (int y = (code / 16) * 16; y < (code / 16) * 16 + 16; ++y) {
+            for (int x = (code % 16) * 16; x < (code % 16) * 16 + 16; ++x) {
+                Uint8 r, g, b;
+                SDL_GetRGB(static_cast<Uint32*>(sheet->pixels)[y * sheet->pitch / 4 + x], sheet->format, &r, &g, &b);
+                if (r != 0 || g != 0 || b != 0) ++lit;
+            }
+        }
+        SDL_UnlockSurface(sheet);
+        return lit;
+    };
+    EXPECT_EQ(lit_pixels(' '), 0);
+    EXPECT_EQ(lit_pixels(0), 0);
+    for (const unsigned char code : std::string("CurentSpilhaGwonUd!0123456789\xe4\xf6\xdc")) {
+        EXPECT_GT(lit_pixels(code), 8) << code;
+    }
+    SDL_FreeSurface(sheet);
+}
+
 }  // namespace
 }  // namespace rowfall

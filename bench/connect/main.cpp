@@ -1,0 +1,153 @@
+#include "connect/board.hpp"
+#include "connect/net.hpp"
+#include "connect/sdl_media.hpp"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double seconds_since(clock_type::time_point start) {
+    return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+void redraw() {
+    rowfall::SDL_KIT kit;
+    rowfall::BOARD board(kit, 7, 6, 4);
+    for (const char c : std::string("33241566")) board.put_move(rowfall::MOVE(c - '0'));
+    const int rounds = 2000;
+    const auto start = clock_type::now();
+    for (int i = 0; i < rounds; ++i) board.draw();
+    std::printf("full redraw (dummy driver):      %8.1f us\n", seconds_since(start) / rounds * 1e6);
+}
+
+// Ticks of user and system time of a process.
+long cpu_ticks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) {
+            stime = std::stol(field);
+            break;
+        }
+    }
+    return utime + stime;
+}
+
+void idle_cpu() {
+    const std::string program = std::string(ROWFALL_BINARY_DIR) + "/connect/Rowfall";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(ROWFALL_SOURCE_DIR "/connect") != 0) ::_exit(97);
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::execl(program.c_str(), "Rowfall", static_cast<char*>(nullptr));
+        ::_exit(98);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // start-up
+    const long before = cpu_ticks(pid);
+    const auto start = clock_type::now();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const long used = cpu_ticks(pid) - before;
+    const double wall = seconds_since(start);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::printf("idle game, 5 s:                  %8.1f %% of a core (goal < 5 %%), exit %d\n",
+                100.0 * static_cast<double>(used) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / wall,
+                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+// Connected loopback pair.
+std::pair<rowfall::SOCKET_CONNECTION, rowfall::SOCKET_CONNECTION> loopback_pair() {
+    std::promise<std::uint16_t> listening;
+    rowfall::SOCKET_CONNECTION accepted;
+    std::thread server([&] {
+        accepted = rowfall::accept_one("127.0.0.1", 0, [&](std::uint16_t p) { listening.set_value(p); });
+    });
+    rowfall::SOCKET_CONNECTION client = rowfall::connect_to("127.0.0.1", listening.get_future().get());
+    server.join();
+    return {std::move(client), std::move(accepted)};
+}
+
+void read_exact(rowfall::SOCKET_CONNECTION& from, std::string& buffer) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const std::size_t got = from.read_some(buffer.data() + done, buffer.size() - done);
+        if (got == 0) throw std::runtime_error("peer left");
+        done += got;
+    }
+}
+
+void round_trips() {
+    const int rounds = 20000;
+    const std::string bytes = rowfall::move_stream::transmission(rowfall::MOVE(3));
+    double with_stream = 0, bare = 0;
+    {
+        auto [a, b] = loopback_pair();
+        std::thread echo([&b = b] {
+            for (int i = 0; i < rounds; ++i) b.send_all(rowfall::move_stream::transmission(rowfall::move_stream::read_move(b)));
+        });
+        const auto start = clock_type::now();
+        for (int i = 0; i < rounds; ++i) {
+            a.send_all(rowfall::move_stream::transmission(rowfall::MOVE(i % 7)));
+            rowfall::move_stream::read_move(a);
+        }
+        with_stream = seconds_since(start) / rounds;
+        echo.join();
+    }
+    {
+        auto [a, b] = loopback_pair();
+        std::thread echo([&b = b, &bytes] {
+            std::string buffer(bytes.size(), '\0');
+            for (int i = 0; i < rounds; ++i) {
+                read_exact(b, buffer);
+                b.send_all(buffer);
+            }
+        });
+        std::string buffer(bytes.size(), '\0');
+        const auto start = clock_type::now();
+        for (int i = 0; i < rounds; ++i) {
+            a.send_all(bytes);
+            read_exact(a, buffer);
+        }
+        bare = seconds_since(start) / rounds;
+        echo.join();
+    }
+    std::printf("move round trip (loopback):      %8.1f us\n", with_stream * 1e6);
+    std::printf("bare TCP round trip, %zu bytes:  %8.1f us\n", bytes.size(), bare * 1e6);
+    std::printf("ratio:                           %8.2f (goal <= 2)\n", with_stream / bare);
+}
+
+}  // namespace
+
+int main() {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    if (::chdir(ROWFALL_SOURCE_DIR "/connect") != 0) {
+        std::perror("chdir");
+        return 1;
+    }
+    try {
+        redraw();
+        idle_cpu();
+        round_trips();
+    } catch (const std::exception& failure) {
+        std::printf("bench failed: %s\n", failure.what());
+        return 1;
+    }
+    return 0;
+}
