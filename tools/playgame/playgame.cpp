@@ -1,16 +1,17 @@
 // Plays a whole game between computer players, without pauses, and prints
 // the game's texts: the end text always, every turn's text with --turns.
 //
-//   playgame [--seed N] [--seekers K] [--turns] [--moves]
+//   playgame [--map FILE] [--seed N] [--seekers K] [--turns] [--moves]
 //
+// --map FILE    the city of that map file (default: the sample town built
+//               in code)
 // --seed N      start places from N (default: the millisecond of the day)
 // --seekers K   number of Nestseekers, 1 to 8 (default 3)
 // --turns       print the text before every turn
 // --moves       print the agent's move log at the end
-//
-// The game is played on the sample town built in code.
 #include "game/game.hpp"
 #include "game/game_runner.hpp"
+#include "game/map_city.hpp"
 #include "game/player.hpp"
 #include "game/player_displayer.hpp"
 #include "game/sample_city.hpp"
@@ -29,6 +30,7 @@ namespace {
 using namespace nestseek;
 
 struct options {
+    std::optional<std::string> map;
     std::optional<std::uint32_t> seed;
     int seekers = 3;
     bool turns = false;
@@ -47,7 +49,9 @@ std::optional<options> parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         const bool has_value = i + 1 < argc;
-        if (a == "--seed" && has_value) {
+        if (a == "--map" && has_value) {
+            o.map = argv[++i];
+        } else if (a == "--seed" && has_value) {
             std::uint32_t s = 0;
             if (!parse_number(argv[++i], s)) return std::nullopt;
             o.seed = s;
@@ -67,10 +71,20 @@ std::optional<options> parse(int argc, char** argv) {
 int run(int argc, char** argv) {
     const std::optional<options> o = parse(argc, argv);
     if (!o) {
-        std::cerr << "usage: playgame [--seed N] [--seekers 1-8] [--turns] [--moves]\n";
+        std::cerr << "usage: playgame [--map FILE] [--seed N] [--seekers 1-8] [--turns] [--moves]\n";
         return 2;
     }
-    const std::shared_ptr<CITY> city = make_sample_city();
+    std::shared_ptr<CITY> city;
+    if (o->map) {
+        auto loaded = load_map_city(*o->map);
+        if (const std::string* message = std::get_if<std::string>(&loaded)) {
+            std::cerr << *message << "\n";
+            return 1;
+        }
+        city = std::get<std::shared_ptr<CITY>>(loaded);
+    } else {
+        city = make_sample_city();
+    }
     GAME game;
     game.set_city(city.get());
     game.set_game_mode(GAME::demo_game);
