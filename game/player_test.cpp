@@ -144,6 +144,17 @@ TEST_F(factory, eight_seekers_fill_nine_places_for_every_millisecond_seed) {
     }
 }
 
+TEST_F(factory, out_of_draws_the_lowest_free_places_are_taken_in_order) {
+    PLAYER_FACTORY f(c.city(), 1);
+    f.set_draws_per_place(0);
+    f.build_players(true, true, 4);
+    std::vector<std::string> places;
+    for (const auto& p : f.players()) places.push_back(p->location()->name());
+    // Number 4 is the agent's place: spent, and the next one taken.
+    EXPECT_EQ(places, (std::vector<std::string>{"Hauptbahnhof", "P1", "P2", "P3", "P5"}));
+    EXPECT_EQ(f.occupied_numbers(), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
 TEST_F(factory, draws_end_when_every_place_is_used) {
     PLAYER_FACTORY f(c.city(), 7);
     f.build_players(true, true, 8);
