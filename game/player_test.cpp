@@ -98,6 +98,20 @@ TEST_F(moving, the_agent_logs_every_chosen_move_and_rides_name_the_second_stop) 
     EXPECT_EQ(agent.location(), c.at("Y"));
 }
 
+TEST_F(moving, a_seeker_without_moves_chooses_nothing) {
+    GAME game;
+    begin(game, c, GAME::demo_game, "Hauptbahnhof", {"Z"}, true, true);
+    NESTSEEKER& seeker = dynamic_cast<NESTSEEKER&>(game.player(2));
+    game.calculate_possible_moves(seeker);
+    seeker.play(nullptr);
+    ASSERT_TRUE(seeker.next_move().has_value());
+    EXPECT_FALSE(seeker.nestseeker_stuck());
+    seeker.set_possible_moves({});
+    seeker.play(nullptr);
+    EXPECT_FALSE(seeker.next_move().has_value());
+    EXPECT_TRUE(seeker.nestseeker_stuck());
+}
+
 TEST_F(moving, a_computer_agent_logs_one_entry_per_move) {
     GAME game;
     begin(game, c, GAME::demo_game, "Hauptbahnhof", {"Z"}, true, true);

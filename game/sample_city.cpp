@@ -3,6 +3,7 @@
 #include "model/city.hpp"
 #include "model/city_factory.hpp"
 #include "model/coordinate.hpp"
+#include "model/displayer_factory.hpp"
 #include "model/place.hpp"
 #include "support/contracts.hpp"
 
@@ -10,7 +11,7 @@
 
 namespace nestseek {
 
-std::shared_ptr<CITY> make_sample_city(int side) {
+std::shared_ptr<CITY> make_sample_city(int side, std::shared_ptr<DISPLAYER_FACTORY> displayers) {
     support::require(side >= 3, "side_at_least_three");
     const int middle = side / 2;
     const auto name = [middle](int row, int column) {
@@ -18,6 +19,7 @@ std::shared_ptr<CITY> make_sample_city(int side) {
         return "Place " + std::to_string(row) + "-" + std::to_string(column);
     };
     CITY_FACTORY f;
+    f.set_displayer_factory(std::move(displayers));
     f.build_city("Sample Town");
     CITY* city = f.city();
     for (int r = 0; r < side; ++r) {

@@ -9,8 +9,10 @@
 namespace nestseek {
 
 class CITY;
+class DISPLAYER_FACTORY;
 
-// side: places per row and column, 3 or more.
-std::shared_ptr<CITY> make_sample_city(int side = 7);
+// side: places per row and column, 3 or more. Every element gets its
+// displayer from the factory when one is given.
+std::shared_ptr<CITY> make_sample_city(int side = 7, std::shared_ptr<DISPLAYER_FACTORY> displayers = nullptr);
 
 }  // namespace nestseek
