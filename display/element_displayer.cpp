@@ -26,6 +26,7 @@ void ELEMENT_DISPLAYER::set_highlight_color(const COLOR& a_color) {
 }
 
 void ELEMENT_DISPLAYER::reinitialize() {
+    check_invariant();
     basic_representation_.clear();
     highlighted_representation_.clear();
     marked_representation_.clear();
@@ -45,12 +46,14 @@ void ELEMENT_DISPLAYER::set_flags(bool a_shown, bool a_highlighted, bool a_marke
 }
 
 void ELEMENT_DISPLAYER::show() {
+    check_invariant();
     insert_list(basic_representation_);
     shown_ = true;
     support::ensure(shown_, "shown");
 }
 
 void ELEMENT_DISPLAYER::hide() {
+    check_invariant();
     support::require(shown_, "shown");
     remove_list(basic_representation_);
     shown_ = false;
@@ -58,6 +61,7 @@ void ELEMENT_DISPLAYER::hide() {
 }
 
 void ELEMENT_DISPLAYER::highlight() {
+    check_invariant();
     support::require(shown_, "shown");
     if (!highlighted_) put_list(basic_representation_, highlighted_representation_);
     highlighted_ = true;
@@ -66,6 +70,7 @@ void ELEMENT_DISPLAYER::highlight() {
 }
 
 void ELEMENT_DISPLAYER::unhighlight() {
+    check_invariant();
     support::require(shown_, "shown");
     if (highlighted_) remove_list(highlighted_representation_);
     highlighted_ = false;
@@ -74,6 +79,7 @@ void ELEMENT_DISPLAYER::unhighlight() {
 }
 
 void ELEMENT_DISPLAYER::mark() {
+    check_invariant();
     support::require(shown_, "shown");
     put_list(basic_representation_, marked_representation_);
     marked_ = true;
@@ -82,6 +88,7 @@ void ELEMENT_DISPLAYER::mark() {
 }
 
 void ELEMENT_DISPLAYER::unmark() {
+    check_invariant();
     support::require(shown_, "shown");
     remove_list(marked_representation_);
     marked_ = false;

@@ -112,6 +112,7 @@ QPainter& CANVAS::painter() {
     if (!painter_) {
         painter_ = std::make_unique<QPainter>(&buffer_);
         painter_->setRenderHint(QPainter::Antialiasing, true);
+        painter_font_.reset();
     }
     return *painter_;
 }
@@ -131,6 +132,13 @@ void CANVAS::apply_pen(QPainter& p) const {
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
+}
+
+QPen CANVAS::solid_outline_pen() const {
+    QPen pen(foreground_color_.to_qcolor());
+    pen.setWidth(1);
+    pen.setStyle(Qt::SolidLine);
+    return pen;
 }
 
 void CANVAS::clear() {
@@ -176,10 +184,9 @@ void CANVAS::fill_ellipse(int x, int y, int w, int h) {
 void CANVAS::draw_polygon_figure(const std::vector<QPoint>& points, const COLOR& outline, const COLOR& fill) {
     foreground_color_ = outline;
     line_width_ = 1;
-    dashed_ = false;
     if (points.empty()) return;
     QPainter& p = painter();
-    apply_pen(p);
+    p.setPen(solid_outline_pen());
     p.setBrush(fill.to_qcolor());
     p.setRenderHint(QPainter::Antialiasing, false);
     p.drawPolygon(points.data(), static_cast<int>(points.size()));
@@ -191,9 +198,8 @@ void CANVAS::draw_rounded_rectangle_figure(const QPoint& a, const QPoint& b, con
                                            const std::optional<COLOR>& fill, int radius) {
     foreground_color_ = outline;
     line_width_ = 1;
-    dashed_ = false;
     QPainter& p = painter();
-    apply_pen(p);
+    p.setPen(solid_outline_pen());
     if (fill) {
         p.setBrush(fill->to_qcolor());
     } else {
@@ -210,9 +216,13 @@ void CANVAS::draw_rounded_rectangle_figure(const QPoint& a, const QPoint& b, con
 void CANVAS::draw_text(const QPoint& upper_left, const QString& text) {
     QPainter& p = painter();
     p.setPen(foreground_color_.to_qcolor());
-    p.setFont(drawing_font_);
-    const int ascent = p.fontMetrics().ascent();
-    p.drawText(QPoint(upper_left.x(), upper_left.y() + ascent), text);
+    // Setting a font and measuring it is costly: only when it changes.
+    if (!painter_font_ || !(*painter_font_ == drawing_font_)) {
+        p.setFont(drawing_font_);
+        painter_font_ = drawing_font_;
+        painter_ascent_ = p.fontMetrics().ascent();
+    }
+    p.drawText(QPoint(upper_left.x(), upper_left.y() + painter_ascent_), text);
     done_with_painter();
 }
 

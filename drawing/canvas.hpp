@@ -21,6 +21,7 @@
 #include <vector>
 
 class QPainter;
+class QPen;
 
 namespace nestseek {
 
@@ -106,6 +107,7 @@ protected:
 private:
     QPainter& painter();
     void apply_pen(QPainter& p) const;
+    QPen solid_outline_pen() const;
     void done_with_painter();
     void paint_list();
 
@@ -121,6 +123,9 @@ private:
 
     std::unique_ptr<QPainter> painter_;
     int painting_depth_ = 0;
+    // The font set on the painter, and its ascent.
+    std::optional<QFont> painter_font_;
+    int painter_ascent_ = 0;
 };
 
 }  // namespace nestseek

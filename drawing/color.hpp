@@ -9,6 +9,10 @@
 namespace nestseek {
 
 struct COLOR {
+    constexpr COLOR() = default;
+    constexpr COLOR(std::uint8_t a_red, std::uint8_t a_green, std::uint8_t a_blue)
+        : red(a_red), green(a_green), blue(a_blue) {}
+
     std::uint8_t red = 0;
     std::uint8_t green = 0;
     std::uint8_t blue = 0;

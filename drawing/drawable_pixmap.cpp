@@ -19,12 +19,13 @@ int to_index(float value) {
     return static_cast<int>(std::clamp(value, -index_limit, index_limit));
 }
 
-// The stretched cut-out is at most this many pixels on a side.
-constexpr float stretch_limit = 32768.0f;
-
-int stretched_size(float value) {
+// The stretched cut-out covers the canvas plus at most one stretched
+// picture pixel on each side; this bound only matters at zooms far
+// beyond the map canvas's limits and keeps the working image small.
+int stretched_size(float value, int canvas_size) {
+    const float limit = static_cast<float>(std::min(2 * canvas_size + 64, 32768));
     if (std::isnan(value)) return 1;
-    return std::max(1, static_cast<int>(std::lround(std::min(value, stretch_limit))));
+    return std::max(1, static_cast<int>(std::lround(std::min(value, limit))));
 }
 
 }  // namespace
@@ -80,13 +81,17 @@ DRAWABLE_PIXMAP::cut_out DRAWABLE_PIXMAP::cut_out_for(const REAL_RECTANGLE& va, 
     result.origin = REAL_COORDINATE(
         static_cast<float>(x0) * bb.width() / static_cast<float>(pw) + bb.left_bound(),
         static_cast<float>(y1) * bb.height() / static_cast<float>(ph) + bb.lower_bound());
-    result.stretched_width = stretched_size(static_cast<float>(canvas_width) * integer_to_real_x(w) / va.width());
-    result.stretched_height = stretched_size(static_cast<float>(canvas_height) * integer_to_real_y(h) / va.height());
+    result.stretched_width =
+        stretched_size(static_cast<float>(canvas_width) * integer_to_real_x(w) / va.width(), canvas_width);
+    result.stretched_height =
+        stretched_size(static_cast<float>(canvas_height) * integer_to_real_y(h) / va.height(), canvas_height);
     return result;
 }
 
 void DRAWABLE_PIXMAP::draw_object() {
     CANVAS& c = target();
+    support::require(c.visible_area().width() != 0.0f, "canvas_visible_area_width_not_zero");
+    support::require(c.visible_area().height() != 0.0f, "canvas_visible_area_height_not_zero");
     const cut_out part = cut_out_for(c.visible_area(), c.pixel_width(), c.pixel_height());
     if (part.source.isEmpty()) {
         // Nothing of the picture is visible (its box only touches the area).

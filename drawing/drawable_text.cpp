@@ -25,10 +25,14 @@ void DRAWABLE_TEXT::measure() {
     font_height_ = font_.pixelSize() > 0 ? font_.pixelSize() : metrics.height();
 }
 
-int DRAWABLE_TEXT::text_width() const {
+void DRAWABLE_TEXT::set_text(std::string a_text) {
+    text_ = std::move(a_text);
     // Characters, not bytes: names are UTF-8.
-    const auto characters = QString::fromStdString(text_).toUcs4().size();
-    return static_cast<int>(characters) * char_width_;
+    characters_ = static_cast<int>(QString::fromStdString(text_).toUcs4().size());
+}
+
+int DRAWABLE_TEXT::text_width() const {
+    return characters_ * char_width_;
 }
 
 int DRAWABLE_TEXT::text_height() const {

@@ -22,7 +22,7 @@ public:
     const std::string& text() const { return text_; }
 
     void set_font(const QFont& a_font);
-    void set_text(std::string a_text) { text_ = std::move(a_text); }
+    void set_text(std::string a_text);
     void set_position(const REAL_COORDINATE& a_position) { position_ = a_position; }
 
     int text_width() const;
@@ -39,6 +39,7 @@ private:
     REAL_COORDINATE position_;
     QFont font_;
     std::string text_;
+    int characters_ = 0;
     int char_width_ = 0;
     int font_height_ = 0;
 };

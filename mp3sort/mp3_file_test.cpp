@@ -152,6 +152,23 @@ TEST(Mp3File, LogOfAnId3v1File) {
     EXPECT_EQ(log.str(), title_field + "\nFalse\n1\n\n" + artist_field + "\nTrue\n1\n\n");
 }
 
+TEST(Mp3File, LogOfAnId3v2ArtistFrame) {
+    temp_dir dir;
+    std::string path = dir / "t.mp3";
+    write_file(path, id3v2_block({text_frame("TPE1", "ABBA"), text_frame("COMM", "x")}, 900));
+    std::ostringstream log;
+    MP3_FILE file(path, log);
+    file.read_tags();
+    // Seven rounds drop the size, flag and encoding bytes one by one; the
+    // eighth stores ABBA; then one empty line per round.
+    std::string text = "\0\0\0\x05\0\0\0ABBA"s;
+    std::string expected;
+    for (std::size_t drop = 0; drop <= 7; ++drop) expected += text.substr(drop) + "\nTrue\n2\n";
+    expected += std::string(8, '\n');
+    EXPECT_EQ(log.str(), expected);
+    EXPECT_EQ(file.artist(), "ABBA");
+}
+
 TEST(Mp3File, AFifoIsNotWaitedOn) {
     temp_dir dir;
     std::string path = dir / "x.mp3";

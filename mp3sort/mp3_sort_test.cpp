@@ -203,6 +203,20 @@ TEST(Mp3Sort, NothingIsOverwritten) {
     EXPECT_EQ(tree_of(out.path()).size(), 3u);
 }
 
+TEST(Mp3Sort, ALinkAtTheTargetNameIsNeverFollowed) {
+    temp_dir root;
+    make_directory(root / "in");
+    make_directory(root / "out/Band");
+    make_directory(root / "elsewhere");
+    write_file(root / "in/1.mp3", v2_file("Band", "Same"));
+    fs::create_symlink(root / "elsewhere/victim", root / "out/Band/Band - Same.mp3");  // dangling
+    std::string errors = sort_into({root / "in/1.mp3"}, root / "out");
+    EXPECT_EQ(errors, "");
+    EXPECT_FALSE(fs::exists(root / "elsewhere/victim"));
+    EXPECT_TRUE(fs::is_symlink(root / "out/Band/Band - Same.mp3"));
+    EXPECT_EQ(read_file(root / "out/Band/Band - Same (2).mp3"), read_file(root / "in/1.mp3"));
+}
+
 TEST(Mp3Sort, OutputEqualToInputNeverTruncatesASource) {
     temp_dir dir;
     // No tag: artist " " cleans to "", so the group is the directory itself

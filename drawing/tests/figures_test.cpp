@@ -320,6 +320,17 @@ TEST(Pixmap, CentredPictureAndConversions) {
     expect_precondition([] { DRAWABLE_PIXMAP(nullptr, {0, 0}); }, "a_sub_pixmap_not_void");
 }
 
+TEST(Pixmap, FarZoomKeepsTheWorkingImageSmall) {
+    // One picture pixel would span 100000 screen pixels.
+    auto canvas = canvas_showing(100, 50, REAL_RECTANGLE::make_from_reals(10, 10, 10.001f, 10.0005f));
+    auto pixmap = std::make_shared<DRAWABLE_PIXMAP>(test_picture(), REAL_COORDINATE(0, 0));
+    paint(*canvas, {pixmap});
+    EXPECT_LE(pixmap->stretched_pixmap().width(), 264);
+    EXPECT_LE(pixmap->stretched_pixmap().height(), 164);
+    canvas->set_visible_area(REAL_RECTANGLE::make_from_reals(10, 10, 10, 20));
+    expect_precondition([&] { pixmap->draw(canvas.get()); }, "canvas_visible_area_width_not_zero");
+}
+
 TEST(Pixmap, TouchingTheVisibleAreaDrawsNothing) {
     auto canvas = canvas_showing(100, 100, REAL_RECTANGLE::make_from_reals(400, 0, 500, 100));
     auto pixmap = std::make_shared<DRAWABLE_PIXMAP>(test_picture(), REAL_COORDINATE(0, 0));

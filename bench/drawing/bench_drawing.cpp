@@ -1,0 +1,217 @@
+// Repaint speed of the map canvas: a 1024 x 560 canvas with a city of
+// 200 places and about 300 links with labels, at zoom 0.2, 1.0 and 2.0.
+// The same primitives are drawn straight with QPainter into a QImage (no
+// figures, no display list) as the yardstick. Prints the median repaint
+// time of both and their ratio; goal: ratio under 1.5, repaint under 16 ms.
+#include "display/city_displayer.hpp"
+#include "display/concrete_displayer_factory.hpp"
+#include "display/link_displayer.hpp"
+#include "display/place_displayer.hpp"
+#include "drawing/canvas.hpp"
+#include "drawing/map_canvas.hpp"
+#include "model/city.hpp"
+#include "model/city_factory.hpp"
+#include "model/link.hpp"
+#include "model/place.hpp"
+#include "sample_city.hpp"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace nestseek;
+using clock_type = std::chrono::steady_clock;
+
+constexpr int canvas_width = 1024;
+constexpr int canvas_height = 560;
+constexpr int rounds = 60;
+
+// Median times of two repaints, measured in turns so that both see the
+// same load on a shared machine.
+std::pair<double, double> median_ms(const std::function<void()>& first, const std::function<void()>& second) {
+    first();  // warm up
+    second();
+    std::vector<double> a, b;
+    auto time = [](const std::function<void()>& repaint) {
+        const auto start = clock_type::now();
+        repaint();
+        return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+    };
+    for (int i = 0; i < rounds; ++i) {
+        a.push_back(time(first));
+        b.push_back(time(second));
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return {a[a.size() / 2], b[b.size() / 2]};
+}
+
+// The city as plain data, for the straight drawing.
+struct plain_city {
+    struct line_item { std::vector<QPointF> points; QRectF box; QColor color; int width; };
+    struct rect_item { QPointF a, b; QColor color; };
+    struct text_item { QPointF at; QString text; float width, height; };
+    struct polygon_item { std::vector<QPointF> points; QRectF box; QColor color; };
+    std::vector<polygon_item> polygons;
+    std::vector<line_item> lines;
+    std::vector<rect_item> places;
+    std::vector<text_item> labels;
+};
+
+plain_city take_apart(CITY& city, CITY_DISPLAYER& displayer) {
+    plain_city plain;
+    auto box_of = [](const std::vector<QPointF>& ps) {
+        QRectF box(ps.front(), ps.front());
+        for (const auto& p : ps) box |= QRectF(p, p);
+        return box;
+    };
+    for (const auto& polygon : displayer.background_polygon_list()) {
+        std::vector<QPointF> ps;
+        for (const auto& p : *polygon->points()) ps.emplace_back(p.x(), p.y());
+        plain.polygons.push_back({ps, box_of(ps), polygon->color().to_qcolor()});
+    }
+    for (LINK* link : city.links()) {
+        std::vector<QPointF> ps;
+        for (const auto& c : *link->polypoints()) ps.emplace_back(c.x(), c.y());
+        const auto& d = dynamic_cast<LINK_DISPLAYER&>(*link->displayer());
+        plain.lines.push_back({ps, box_of(ps), d.standard_color().to_qcolor(), d.drawn_thickness()});
+    }
+    for (const auto& [name, place] : city.places()) {
+        const auto& d = dynamic_cast<PLACE_DISPLAYER&>(*place->displayer());
+        const REAL_RECTANGLE box = *d.bounding_box();
+        plain.places.push_back({QPointF(box.left_bound(), box.lower_bound()), QPointF(box.right_bound(), box.upper_bound()),
+                                d.standard_color().to_qcolor()});
+        plain.labels.push_back({QPointF(d.label()->position().x(), d.label()->position().y()),
+                                QString::fromStdString(name), static_cast<float>(d.label()->text_width()),
+                                static_cast<float>(d.label()->text_height())});
+    }
+    return plain;
+}
+
+// Boxes meet when they share a point; QRectF::intersects misses the
+// zero-width boxes of straight vertical or horizontal links.
+bool meets(const QRectF& a, const QRectF& b) {
+    return !(a.right() < b.left() || a.left() > b.right() || a.bottom() < b.top() || a.top() > b.bottom());
+}
+
+// Straight drawing of the plain city into an image through one visible area.
+class straight_painter {
+public:
+    straight_painter(const plain_city& city, const REAL_RECTANGLE& area)
+        : city_(city), image_(canvas_width, canvas_height, QImage::Format_ARGB32_Premultiplied), area_(area) {
+        font_ = default_map_font();
+    }
+
+    void repaint() {
+        QPainter p(&image_);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.fillRect(image_.rect(), Qt::white);
+        const QRectF view(area_.left_bound(), area_.lower_bound(), area_.width(), area_.height());
+        std::vector<QPoint> pixels;
+        p.setRenderHint(QPainter::Antialiasing, false);
+        for (const auto& polygon : city_.polygons) {
+            if (!meets(polygon.box, view)) continue;
+            pixels.clear();
+            for (const auto& m : polygon.points) pixels.push_back(to_pixel(m));
+            p.setPen(polygon.color);
+            p.setBrush(polygon.color);
+            p.drawPolygon(pixels.data(), static_cast<int>(pixels.size()));
+        }
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setBrush(Qt::NoBrush);
+        const float factor = std::min(1.0f, 634.0f / area_.height());
+        for (const auto& line : city_.lines) {
+            if (!meets(line.box, view)) continue;
+            pixels.clear();
+            for (const auto& m : line.points) pixels.push_back(to_pixel(m));
+            QPen pen(line.color);
+            pen.setWidth(std::max(1L, std::lround(static_cast<float>(line.width) * factor)));
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            p.setPen(pen);
+            p.drawPolyline(pixels.data(), static_cast<int>(pixels.size()));
+        }
+        p.setRenderHint(QPainter::Antialiasing, false);
+        for (const auto& place : city_.places) {
+            if (!meets(QRectF(place.a, place.b), view)) continue;
+            const QPoint a = to_pixel(place.a);
+            const QPoint b = to_pixel(place.b);
+            p.setPen(place.color);
+            p.setBrush(place.color);
+            p.drawRoundedRect(QRectF(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(a.x() - b.x()),
+                                     std::abs(a.y() - b.y())), 10, 10);
+        }
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setFont(font_);
+        p.setPen(Qt::black);
+        const int ascent = p.fontMetrics().ascent();
+        for (const auto& label : city_.labels) {
+            const QRectF box(label.at.x(), label.at.y() - label.height, label.width, label.height);
+            if (!meets(box, view)) continue;
+            const QPoint at = to_pixel(label.at);
+            p.drawText(QPoint(at.x(), at.y() + ascent), label.text);
+        }
+    }
+
+private:
+    QPoint to_pixel(const QPointF& m) const {
+        const float sx = (static_cast<float>(m.x()) - area_.left_bound()) * canvas_width / area_.width();
+        const float sy = (area_.lower_bound() - static_cast<float>(m.y())) * canvas_height / area_.height();
+        return {static_cast<int>(std::lround(sx)), canvas_height + static_cast<int>(std::lround(sy))};
+    }
+
+    const plain_city& city_;
+    QImage image_;
+    REAL_RECTANGLE area_;
+    QFont font_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+
+    auto list = std::make_shared<DRAWABLE_LIST>();
+    CITY_FACTORY builder;
+    builder.set_displayer_factory(std::make_shared<CONCRETE_DISPLAYER_FACTORY>(list));
+    CITY* city = sample::build_sample_city(builder, {200, 7, true});
+    auto& displayer = dynamic_cast<CITY_DISPLAYER&>(*city->displayer());
+    displayer.build();
+    const plain_city plain = take_apart(*city, displayer);
+    const INTEGER_RECTANGLE box = displayer.bounding_box();
+    const REAL_COORDINATE middle(static_cast<float>(box.width) / 2.0f, static_cast<float>(box.height) / 2.0f);
+
+    std::printf("city: %zu places, %zu links, %zu figures; canvas %dx%d; median of %d repaints\n",
+                city->places().count(), city->links().size(), list->count(), canvas_width, canvas_height, rounds);
+    std::printf("%6s %12s %12s %8s %s\n", "zoom", "canvas ms", "straight ms", "ratio", "verdict");
+    bool all_good = true;
+    for (float zoom : {0.2f, 1.0f, 2.0f}) {
+        MAP_CANVAS canvas;
+        canvas.set_zoom_limits(0.1f, 4.0f);
+        canvas.set_size(canvas_width, canvas_height);
+        if (zoom < 1.0f) canvas.zoom_in(1.0f - zoom); else canvas.zoom_out(zoom - 1.0f);
+        const REAL_COORDINATE now = canvas.visible_area().center();
+        canvas.go_left(middle.x() - now.x());
+        canvas.go_down(middle.y() - now.y());
+        canvas.draw_all_items(list);
+        straight_painter straight(plain, canvas.visible_area());
+        const auto [ours, base] = median_ms([&] { canvas.force_redraw(); }, [&] { straight.repaint(); });
+        const double ratio = ours / base;
+        const bool good = ratio <= 1.5 && ours < 16.0;
+        all_good = all_good && good;
+        std::printf("%6.1f %12.3f %12.3f %8.2f %s\n", zoom, ours, base, ratio, good ? "ok" : "SLOW");
+    }
+    return all_good ? 0 : 1;
+}

@@ -1,0 +1,169 @@
+// bench_mp3sort [FILES [DIRECTORIES]]
+//
+// 1. Sorts FILES (default 2000) generated MP3 files of 2 MiB into an
+//    output directory and copies the same files with `cp -r`, both
+//    followed by `sync`; goal: sorting within 1.3 times cp.
+// 2. Sizes DIRECTORIES (default 1000) directories of sparse files and
+//    runs `du -sb` on the same ones; goal: within 1.5 times du.
+// 3. Plans 5000 directories of album sizes (30 to 150 MiB; goal under
+//    0.1 s) and 2000 directories that each need more than half a CD
+//    (goal under 1 s).
+// Needs about 3 times FILES x 2 MiB of free space below $TMPDIR (or /tmp).
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mp3sort/cd_plan.hpp"
+#include "mp3sort/directory_walk.hpp"
+#include "mp3sort/mp3_sort.hpp"
+
+namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
+
+namespace {
+
+double seconds_since(clock_type::time_point start) {
+    return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+int shell(const std::string& command) { return std::system(command.c_str()); }
+
+std::string shell_quoted(const std::string& path) { return "'" + path + "'"; }
+
+std::string text_frame(const std::string& id, const std::string& text) {
+    std::string frame = id;
+    auto size = static_cast<unsigned>(text.size() + 1);
+    for (int shift = 24; shift >= 0; shift -= 8) frame += static_cast<char>((size >> shift) & 0xFF);
+    frame += std::string(3, '\0');
+    return frame + text;
+}
+
+void make_music(const std::string& dir, int count) {
+    fs::create_directories(dir);
+    std::string body(2u << 20, '\0');
+    std::mt19937 random(7);
+    for (auto& c : body) c = static_cast<char>(0x80 | (random() & 0x7F));
+    for (int i = 0; i < count; ++i) {
+        std::string header = "ID3\x03";
+        header += std::string(6, '\0');
+        header += text_frame("TPE1", "Artist " + std::to_string(i % 97));
+        header += text_frame("TIT2", "Title " + std::to_string(i));
+        header.resize(1024, '\0');
+        std::ofstream out(dir + "/track" + std::to_string(i) + ".mp3", std::ios::binary);
+        out.write(header.data(), static_cast<std::streamsize>(header.size()));
+        out.write(body.data(), static_cast<std::streamsize>(body.size() - header.size()));
+    }
+}
+
+void sorting_against_cp(const std::string& work, int count) {
+    std::string in = work + "/in";
+    make_music(in, count);
+    shell("sync");
+    std::vector<std::string> chosen{in + "/"};
+    std::vector<std::string> files = tunesift::files_of_directories(chosen);
+
+    double best_sort = 1e9, best_cp = 1e9;
+    for (int round = 0; round < 2; ++round) {
+        fs::remove_all(work + "/cp");
+        shell("sync");
+        auto start = clock_type::now();
+        shell("cp -r " + shell_quoted(in) + " " + shell_quoted(work + "/cp") + " && sync");
+        best_cp = std::min(best_cp, seconds_since(start));
+
+        fs::remove_all(work + "/sorted");
+        fs::create_directories(work + "/sorted");
+        shell("sync");
+        std::ofstream null_log("/dev/null");
+        start = clock_type::now();
+        tunesift::MP3_SORT sorter(files, null_log, std::cerr);
+        sorter.sort();
+        int failures = sorter.write_sorted(work + "/sorted", true);
+        shell("sync");
+        best_sort = std::min(best_sort, seconds_since(start));
+        if (failures != 0) std::cout << "  sorting reported " << failures << " failures\n";
+    }
+    std::printf("sort %d files of 2 MiB: %.3f s; cp -r: %.3f s; ratio %.2f (goal <= 1.30)\n", count, best_sort,
+                best_cp, best_sort / best_cp);
+    fs::remove_all(work + "/cp");
+    fs::remove_all(work + "/sorted");
+    fs::remove_all(in);
+}
+
+void sizing_against_du(const std::string& work, int count) {
+    std::string root = work + "/albums";
+    std::mt19937 random(11);
+    std::vector<std::string> dirs;
+    for (int i = 0; i < count; ++i) {
+        std::string dir = root + "/album" + std::to_string(i);
+        fs::create_directories(dir);
+        for (int t = 0; t < 12; ++t) {
+            std::string file = dir + "/t" + std::to_string(t) + ".mp3";
+            std::ofstream(file).put('x');
+            fs::resize_file(file, 3'000'000 + random() % 9'000'000);
+        }
+        dirs.push_back(dir);
+    }
+    shell("sync");
+    std::string list = work + "/dirs.txt";
+    {
+        std::ofstream out(list);
+        for (const auto& d : dirs) out << d << '\0';
+    }
+    double best_ours = 1e9, best_du = 1e9;
+    std::int64_t total = 0;
+    for (int round = 0; round < 3; ++round) {
+        auto start = clock_type::now();
+        total = 0;
+        for (const auto& d : dirs) total += tunesift::DIRECTORY_CLASS::directory_bytes(d);
+        best_ours = std::min(best_ours, seconds_since(start));
+        start = clock_type::now();
+        shell("du -sb --files0-from=" + shell_quoted(list) + " > /dev/null");
+        best_du = std::min(best_du, seconds_since(start));
+    }
+    std::printf("size %d directories (%lld bytes): %.4f s; du -sb: %.4f s; ratio %.2f (goal <= 1.50)\n", count,
+                static_cast<long long>(total), best_ours, best_du, best_ours / best_du);
+    fs::remove_all(root);
+    fs::remove(list);
+}
+
+void planning(int count, int low, int high, double goal) {
+    std::mt19937 random(static_cast<unsigned>(count * 31 + low));
+    std::uniform_int_distribution<int> size(low, high);
+    tunesift::DIRECTORY_COLLECTION dirs;
+    for (int i = 0; i < count; ++i)
+        dirs.extend(std::make_shared<tunesift::DIRECTORY_CLASS>("/music/album" + std::to_string(i), size(random)));
+    auto start = clock_type::now();
+    tunesift::PATH_DISTRIBUTER planner(dirs, 650.0);
+    const auto& plan = planner.distribute();
+    double took = seconds_since(start);
+    std::printf("plan %d directories of %d..%d MiB: %zu CDs (%.0f MiB, lower bound %.0f CDs) in %.4f s (goal < %g s)\n",
+                count, low, high, plan.count(), planner.directory_collection().total_size(),
+                std::ceil(planner.directory_collection().total_size() / 650.0), took, goal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int files = argc > 1 ? std::atoi(argv[1]) : 2000;
+    int directories = argc > 2 ? std::atoi(argv[2]) : 1000;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp ? tmp : "/tmp") + "/bench-mp3sort-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    std::string work = pattern;
+    planning(5000, 30, 150, 0.1);
+    planning(2000, 326, 650, 1.0);
+    sizing_against_du(work, directories);
+    sorting_against_cp(work, files);
+    fs::remove_all(work);
+    return 0;
+}
