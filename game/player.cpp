@@ -162,6 +162,7 @@ void NESTSEEKER::choose_move() {
     const std::vector<MOVE>& moves = support::attached(possible_moves_ ? &*possible_moves_ : nullptr, "moves");
     if (moves.empty()) {
         nestseeker_stuck_ = true;
+        next_move_.reset();
         return;
     }
     nestseeker_stuck_ = false;

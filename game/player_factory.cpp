@@ -40,8 +40,8 @@ void PLAYER_FACTORY::calculate_random_place() {
     random_place_ = nullptr;
     const std::vector<PLACE*> places = city_->places().to_array();
     const auto count = static_cast<std::uint32_t>(places.size());
-    const int bound = draws_per_place * static_cast<int>(count);
-    int draws = 0;
+    const long bound = static_cast<long>(draws_per_place_) * count;
+    long draws = 0;
     while (random_place_ == nullptr && occupied_numbers_.size() < count && draws < bound) {
         const int k = static_cast<int>(current_number_ % count) + 1;
         current_number_ = random_number_generator_();
@@ -52,6 +52,11 @@ void PLAYER_FACTORY::calculate_random_place() {
     for (int k = 1; random_place_ == nullptr && k <= static_cast<int>(count); ++k) {
         if (!is_occupied_number(k)) take_number(k, places);
     }
+}
+
+void PLAYER_FACTORY::set_draws_per_place(int a_count) {
+    support::require(a_count >= 0, "count_not_negative");
+    draws_per_place_ = a_count;
 }
 
 void PLAYER_FACTORY::build_players(bool a_computer_agent, bool a_computer_seekers, int a_count) {

@@ -39,8 +39,10 @@ public:
 
     // 0 to 999.
     static std::uint32_t millisecond_of_day();
-    // Draws for one place before the lowest free number is taken instead.
-    static constexpr int draws_per_place = 32;
+    // Draws per city place for one start place before the lowest number
+    // not drawn yet is taken instead (32 unless set).
+    int draws_per_place() const { return draws_per_place_; }
+    void set_draws_per_place(int a_count);
 
 private:
     bool is_occupied_number(int k) const;
@@ -56,6 +58,7 @@ private:
     std::uint32_t seed_ = 0;
     std::vector<int> occupied_numbers_;
     PLAYER_FIGURES_FACTORY* figures_ = nullptr;
+    int draws_per_place_ = 32;
 };
 
 }  // namespace nestseek

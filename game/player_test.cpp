@@ -98,6 +98,20 @@ TEST_F(moving, the_agent_logs_every_chosen_move_and_rides_name_the_second_stop) 
     EXPECT_EQ(agent.location(), c.at("Y"));
 }
 
+TEST_F(moving, a_seeker_without_moves_chooses_nothing) {
+    GAME game;
+    begin(game, c, GAME::demo_game, "Hauptbahnhof", {"Z"}, true, true);
+    NESTSEEKER& seeker = dynamic_cast<NESTSEEKER&>(game.player(2));
+    game.calculate_possible_moves(seeker);
+    seeker.play(nullptr);
+    ASSERT_TRUE(seeker.next_move().has_value());
+    EXPECT_FALSE(seeker.nestseeker_stuck());
+    seeker.set_possible_moves({});
+    seeker.play(nullptr);
+    EXPECT_FALSE(seeker.next_move().has_value());
+    EXPECT_TRUE(seeker.nestseeker_stuck());
+}
+
 TEST_F(moving, a_computer_agent_logs_one_entry_per_move) {
     GAME game;
     begin(game, c, GAME::demo_game, "Hauptbahnhof", {"Z"}, true, true);
@@ -142,6 +156,17 @@ TEST_F(factory, eight_seekers_fill_nine_places_for_every_millisecond_seed) {
         EXPECT_EQ(f.players().front()->location()->name(), "Hauptbahnhof");
         EXPECT_EQ(f.players().back()->name(), "Seeker 8");
     }
+}
+
+TEST_F(factory, out_of_draws_the_lowest_free_places_are_taken_in_order) {
+    PLAYER_FACTORY f(c.city(), 1);
+    f.set_draws_per_place(0);
+    f.build_players(true, true, 4);
+    std::vector<std::string> places;
+    for (const auto& p : f.players()) places.push_back(p->location()->name());
+    // Number 4 is the agent's place: spent, and the next one taken.
+    EXPECT_EQ(places, (std::vector<std::string>{"Hauptbahnhof", "P1", "P2", "P3", "P5"}));
+    EXPECT_EQ(f.occupied_numbers(), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 TEST_F(factory, draws_end_when_every_place_is_used) {

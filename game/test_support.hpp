@@ -8,6 +8,7 @@
 #include "model/city.hpp"
 #include "model/city_factory.hpp"
 #include "model/coordinate.hpp"
+#include "model/displayer_factory.hpp"
 #include "model/line.hpp"
 #include "model/link.hpp"
 #include "model/place.hpp"
@@ -25,7 +26,9 @@ using namespace nestseek;
 
 class city_builder {
 public:
-    explicit city_builder(const std::string& name = "Test City") {
+    explicit city_builder(const std::string& name = "Test City",
+                          std::shared_ptr<DISPLAYER_FACTORY> displayers = nullptr) {
+        factory_.set_displayer_factory(std::move(displayers));
         factory_.build_city(name);
         city_ = factory_.city();
     }
@@ -58,19 +61,23 @@ private:
 };
 
 // Begins a game on the city with the agent at "Hauptbahnhof" moved to
-// agent_at and the Nestseekers at the named places.
+// agent_at (and seen there last) and the Nestseekers at the named places.
 inline void begin(GAME& game, const city_builder& c, int mode, const std::string& agent_at,
-                  const std::vector<std::string>& seekers_at, bool computer_agent, bool computer_seekers) {
+                  const std::vector<std::string>& seekers_at, bool computer_agent, bool computer_seekers,
+                  PLAYER_FIGURES_FACTORY* figures = nullptr) {
     game.set_city(c.city());
     game.set_game_mode(mode);
     std::vector<std::unique_ptr<PLAYER>> players;
-    auto agent = std::make_unique<ESTATE_AGENT>(computer_agent, c.at("Hauptbahnhof"));
+    auto agent = std::make_unique<ESTATE_AGENT>(computer_agent, c.at("Hauptbahnhof"), figures);
     agent->set_location(c.at(agent_at));
+    agent->set_last_estate_agent_location();
+    agent->displayer().update_pixmap();
     ESTATE_AGENT* a = agent.get();
     players.push_back(std::move(agent));
     int i = 1;
     for (const std::string& s : seekers_at) {
-        players.push_back(std::make_unique<NESTSEEKER>(c.at(s), a, computer_seekers, "Seeker " + std::to_string(i++)));
+        players.push_back(std::make_unique<NESTSEEKER>(c.at(s), a, computer_seekers, "Seeker " + std::to_string(i++),
+                                                       figures));
     }
     game.begin_game(std::move(players));
 }

@@ -1,0 +1,88 @@
+// The players on the map: a player's picture as an icon centred on its
+// place, the red turn marker around it, the marks of reachable places (the
+// places' own mark), and the black defeat circle drawn once onto the
+// canvas. The figures go into the one display list; the factory is the
+// client's access point: it is given the display list and the map canvas
+// once and made the game's figure factory.
+#pragma once
+
+#include "display/shared_displayer.hpp"
+#include "game/player_displayer.hpp"
+
+#include <QImage>
+
+#include <memory>
+#include <string>
+
+namespace nestseek {
+
+class DRAWABLE_CIRCLE;
+class DRAWABLE_ICON;
+class DRAWABLE_LIST;
+class MAP_CANVAS;
+class PLACE_DISPLAYER;
+
+class MAP_PLAYER_FIGURES : public PLAYER_FIGURES, public SHARED_DISPLAYER {
+public:
+    // The turn marker's colour and the defeat circle's.
+    static constexpr int defeat_diameter = 50;
+
+    // a_canvas may be null: then no defeat circle is drawn.
+    MAP_PLAYER_FIGURES(std::shared_ptr<DRAWABLE_LIST> a_display_list, MAP_CANVAS* a_canvas,
+                       std::shared_ptr<QImage> a_picture);
+    // Takes its figures off the map.
+    ~MAP_PLAYER_FIGURES() override;
+
+    const std::shared_ptr<QImage>& pic() const { return pic_; }
+    const std::shared_ptr<DRAWABLE_ICON>& pixmap() const { return pixmap_; }
+    const std::shared_ptr<DRAWABLE_CIRCLE>& circle() const { return circle_; }
+    MAP_CANVAS* canvas() const { return canvas_; }
+
+    void show_picture(const PLACE& a_place) override;
+    void move_picture(const PLACE& a_place) override;
+    void remove_picture() override;
+    void show_circle(const PLACE& a_place) override;
+    void remove_circle() override;
+    void draw_defeat(const PLACE& a_place) override;
+    bool can_mark(const PLACE& a_place) const override;
+    bool is_marked(const PLACE& a_place) const override;
+    void mark(const PLACE& a_place) override;
+    void unmark(const PLACE& a_place) override;
+
+    // The icon's corner for a picture of size w x h centred on the place:
+    // (x - w / 2, y + h / 2).
+    static REAL_COORDINATE picture_corner(const PLACE& a_place, const QImage& a_picture);
+
+private:
+    static PLACE_DISPLAYER* place_displayer(const PLACE& a_place);
+
+    std::shared_ptr<QImage> pic_;
+    std::shared_ptr<DRAWABLE_ICON> pixmap_;
+    std::shared_ptr<DRAWABLE_CIRCLE> circle_;
+    MAP_CANVAS* canvas_ = nullptr;
+};
+
+class MAP_PLAYER_FIGURES_FACTORY : public PLAYER_FIGURES_FACTORY {
+public:
+    // Pictures are read from a_image_directory (by default the client's
+    // picture folder), named after the player.
+    MAP_PLAYER_FIGURES_FACTORY(std::shared_ptr<DRAWABLE_LIST> a_display_list, MAP_CANVAS* a_canvas,
+                               std::string a_image_directory = default_image_directory());
+
+    std::unique_ptr<PLAYER_FIGURES> make_figures(const PLAYER& a_player) override;
+
+    // image_directory + "/" + name + image_extension
+    std::string picture_file(const std::string& a_player_name) const;
+    static std::string default_image_directory();
+
+private:
+    std::shared_ptr<DRAWABLE_LIST> display_list_;
+    MAP_CANVAS* canvas_ = nullptr;
+    std::string image_directory_;
+};
+
+// The player's picture as drawn on the map (for its information box); null
+// when its figures are not map figures.
+std::shared_ptr<QImage> player_picture(const PLAYER_DISPLAYER& a_displayer);
+
+}  // namespace nestseek

@@ -1,0 +1,241 @@
+// The players on an offscreen map: picture and turn marker positions,
+// marking a human player's reachable places, the hidden agent, defeat.
+#include "game/map/map_player_figures.hpp"
+
+#include "display/city_displayer.hpp"
+#include "display/concrete_displayer_factory.hpp"
+#include "display/place_displayer.hpp"
+#include "drawing/drawable_circle.hpp"
+#include "drawing/drawable_icon.hpp"
+#include "drawing/drawable_list.hpp"
+#include "drawing/map_canvas.hpp"
+#include "game/test_support.hpp"
+
+#include <cstdlib>
+
+namespace nestseek_test {
+namespace {
+
+std::string images_directory() {
+    const char* source = std::getenv("SUITE_SOURCE_DIR");
+    return std::string(source != nullptr ? source : SUITE_SOURCE_FALLBACK) + "/images";
+}
+
+// Hauptbahnhof (100, 50) with a tram line to A (300, 50) and on to B
+// (500, 50), a bus to A as well, a bus from Hauptbahnhof to C (100, 250);
+// the Nestseekers' island S1 (600, 400) - S2 (700, 400), and S3 alone.
+class players_on_the_map : public ::testing::Test {
+protected:
+    players_on_the_map()
+        : list(std::make_shared<DRAWABLE_LIST>()),
+          c("Map Town", std::make_shared<CONCRETE_DISPLAYER_FACTORY>(list)),
+          figures(list, &canvas, images_directory()) {
+        c.place("Hauptbahnhof", 100, 50);
+        c.place("A", 300, 50);
+        c.place("B", 500, 50);
+        c.place("C", 100, 250);
+        c.place("S1", 600, 400);
+        c.place("S2", 700, 400);
+        c.place("S3", 700, 100);
+        LINE* t = c.line("Tram", "tram");
+        c.link("Hauptbahnhof", "A", t);
+        c.link("A", "B", t);
+        c.single("bus", "Hauptbahnhof", "A");
+        c.single("bus", "Hauptbahnhof", "C");
+        c.single("bus", "S1", "S2");
+        dynamic_cast<CITY_DISPLAYER&>(*c.city()->displayer()).build();
+        canvas.set_size(800, 500);
+        canvas.set_visible_area(REAL_RECTANGLE::make_from_reals(0, 0, 800, 500));
+    }
+    PLACE_DISPLAYER& place_displayer(const std::string& name) {
+        return dynamic_cast<PLACE_DISPLAYER&>(*c.at(name)->displayer());
+    }
+    static MAP_PLAYER_FIGURES& map_figures(const PLAYER& p) {
+        return dynamic_cast<MAP_PLAYER_FIGURES&>(p.displayer().figures());
+    }
+    std::size_t occurrences(const std::shared_ptr<DRAWABLE_OBJECT>& f) const { return list->occurrences(f.get()); }
+    std::vector<std::string> marked_places() {
+        std::vector<std::string> out;
+        for (const char* n : {"Hauptbahnhof", "A", "B", "C", "S1", "S2", "S3"}) {
+            if (place_displayer(n).marked()) out.push_back(n);
+        }
+        return out;
+    }
+
+    std::shared_ptr<DRAWABLE_LIST> list;
+    city_builder c;
+    MAP_CANVAS canvas;
+    MAP_PLAYER_FIGURES_FACTORY figures;
+};
+
+TEST_F(players_on_the_map, the_picture_is_centred_and_the_circle_spans_its_diagonal) {
+    GAME game;
+    begin(game, c, GAME::demo_game, "Hauptbahnhof", {"S1"}, true, true, &figures);
+    const MAP_PLAYER_FIGURES& seeker = map_figures(game.player(2));
+    ASSERT_EQ(seeker.pic()->size(), QSize(32, 32));
+    EXPECT_EQ(seeker.pixmap()->position(), REAL_COORDINATE(584, 416));
+    EXPECT_EQ(occurrences(seeker.pixmap()), 1u);
+    EXPECT_EQ(seeker.circle()->diameter(), 46);  // ceiling of 32 * sqrt 2
+    EXPECT_EQ(seeker.circle()->color(), (COLOR{255, 0, 0}));
+    EXPECT_EQ(occurrences(seeker.circle()), 0u);
+    EXPECT_EQ(player_picture(game.player(2).displayer()), seeker.pic());
+}
+
+TEST_F(players_on_the_map, an_odd_sized_picture_keeps_its_half_pixel) {
+    auto odd = std::make_shared<QImage>(33, 21, QImage::Format_ARGB32);
+    EXPECT_EQ(MAP_PLAYER_FIGURES::picture_corner(*c.at("A"), *odd), REAL_COORDINATE(283.5f, 60.5f));
+}
+
+TEST_F(players_on_the_map, one_turn_marker_however_often_it_is_shown) {
+    GAME game;
+    begin(game, c, GAME::demo_game, "Hauptbahnhof", {"S1"}, true, true, &figures);
+    PLAYER_DISPLAYER& d = game.player(2).displayer();
+    const auto& circle = map_figures(game.player(2)).circle();
+    d.unmark_player();
+    EXPECT_EQ(occurrences(circle), 0u);
+    d.display_before_prepare();
+    d.display_before_prepare();
+    EXPECT_EQ(occurrences(circle), 1u);
+    EXPECT_EQ(circle->center(), REAL_COORDINATE(600, 400));
+}
+
+TEST_F(players_on_the_map, a_humans_reachable_places_are_marked_once_and_unmarked_after_the_move) {
+    GAME game;
+    begin(game, c, GAME::versus_game, "Hauptbahnhof", {"S1"}, false, false, &figures);
+    PLAYER& agent = game.player(1);
+    game.display_before_prepare();
+    agent.displayer().display_before_prepare();
+    game.prepare();
+    agent.displayer().display_before_move();
+    // A by tram and by bus, B by the two-stop ride, C by bus.
+    EXPECT_EQ(marked_places(), (std::vector<std::string>{"A", "B", "C"}));
+    for (const char* n : {"A", "B", "C"}) {
+        for (const auto& f : place_displayer(n).marked_representation()) EXPECT_EQ(occurrences(f), 1u) << n;
+    }
+    agent.displayer().display_before_move();
+    for (const auto& f : place_displayer("A").marked_representation()) EXPECT_EQ(occurrences(f), 1u);
+    game.set_selected_place(c.at("C"));
+    game.play();
+    game.move();
+    agent.displayer().display_after_move();
+    EXPECT_TRUE(marked_places().empty());
+    EXPECT_EQ(map_figures(agent).pixmap()->position(), REAL_COORDINATE(84, 266));
+    EXPECT_EQ(occurrences(map_figures(agent).circle()), 0u);
+}
+
+TEST_F(players_on_the_map, a_computers_reachable_places_are_never_marked) {
+    GAME game;
+    begin(game, c, GAME::demo_game, "Hauptbahnhof", {"S1"}, true, true, &figures);
+    ASSERT_TRUE(play_turn(game));
+    EXPECT_TRUE(marked_places().empty());
+    game.display_before_prepare();
+    game.current_player()->displayer().display_before_prepare();
+    game.prepare();
+    game.current_player()->displayer().display_before_move();
+    EXPECT_TRUE(marked_places().empty());
+}
+
+TEST_F(players_on_the_map, clearing_takes_markings_and_the_picture_off) {
+    GAME game;
+    begin(game, c, GAME::versus_game, "Hauptbahnhof", {"S1"}, false, false, &figures);
+    PLAYER& agent = game.player(1);
+    agent.displayer().display_before_prepare();
+    game.prepare();
+    agent.displayer().display_before_move();
+    ASSERT_FALSE(marked_places().empty());
+    agent.displayer().clear_markings();
+    EXPECT_TRUE(marked_places().empty());
+    EXPECT_EQ(occurrences(map_figures(agent).pixmap()), 1u);
+    EXPECT_EQ(occurrences(map_figures(agent).circle()), 0u);
+    agent.displayer().clear();
+    EXPECT_EQ(occurrences(map_figures(agent).pixmap()), 0u);
+}
+
+TEST_F(players_on_the_map, the_hidden_agent_stays_where_it_was_last_seen) {
+    GAME game;
+    begin(game, c, GAME::seek_game, "Hauptbahnhof", {"S1"}, true, false, &figures);
+    PLAYER& agent = game.player(1);
+    const MAP_PLAYER_FIGURES& f = map_figures(agent);
+    ASSERT_FALSE(game.estate_agent()->agent_displayer().visible());
+    agent.displayer().display_before_prepare();
+    EXPECT_EQ(f.circle()->center(), REAL_COORDINATE(100, 50));
+    game.prepare();
+    game.play();
+    game.move();
+    agent.displayer().display_after_move();
+    ASSERT_NE(agent.location(), c.at("Hauptbahnhof"));
+    EXPECT_EQ(f.pixmap()->position(), REAL_COORDINATE(84, 66));
+    EXPECT_EQ(game.estate_agent()->agent_displayer().agent_moves().find(';'), std::string::npos);
+    // Caught or encircled: shown at its true place.
+    game.estate_agent()->agent_displayer().show();
+    const COORDINATE& at = *agent.location()->position();
+    EXPECT_EQ(f.pixmap()->position(), REAL_COORDINATE(at.x() - 16.0f, at.y() + 16.0f));
+}
+
+TEST_F(players_on_the_map, in_a_revealed_round_of_seek_the_picture_stays_where_it_was_revealed) {
+    GAME game;
+    begin(game, c, GAME::seek_game, "Hauptbahnhof", {"S1"}, true, false, &figures);
+    ESTATE_AGENT& agent = *game.estate_agent();
+    ESTATE_AGENT_DISPLAYER& d = agent.agent_displayer();
+    game.player(2).set_tickets(0, 0, 0);  // the seeker only loses its turns
+    while (game.current_round_number() < 3) play_turn(game);
+    ASSERT_TRUE(d.visible());
+    PLACE* revealed = agent.location();
+    ASSERT_EQ(agent.last_estate_agent_location(), revealed);
+    d.display_before_prepare();
+    game.prepare();
+    game.play();
+    game.move();
+    d.display_after_move();
+    const MAP_PLAYER_FIGURES& f = map_figures(agent);
+    EXPECT_EQ(f.pixmap()->position(), MAP_PLAYER_FIGURES::picture_corner(*revealed, *f.pic()));
+    d.mark_player();
+    EXPECT_EQ(f.circle()->center(), SHARED_DISPLAYER::real_coordinate(agent.location()->position().get()));
+    EXPECT_EQ(d.agent_moves().substr(0, d.agent_moves().find('\n')).find(';'), std::string::npos);
+}
+
+TEST_F(players_on_the_map, defeat_is_drawn_once_and_gone_at_the_next_redraw) {
+    GAME game;
+    begin(game, c, GAME::demo_game, "Hauptbahnhof", {"S3"}, true, true, &figures);
+    canvas.draw_all_items(list);
+    const QPoint edge = canvas.to_pixel(REAL_COORDINATE(725, 100));
+    // The thin ring is drawn smoothed: grey rather than black.
+    const auto dark_near = [&] {
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                if (qGray(canvas.image().pixel(edge.x() + dx, edge.y() + dy)) < 160) return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_FALSE(dark_near());
+    const std::size_t figures_before = list->count();
+    game.player(2).displayer().animate_defeat();
+    EXPECT_TRUE(dark_near());
+    EXPECT_EQ(list->count(), figures_before);
+    canvas.refresh();
+    EXPECT_FALSE(dark_near());
+}
+
+TEST_F(players_on_the_map, a_missing_picture_draws_nothing_and_breaks_nothing) {
+    MAP_PLAYER_FIGURES_FACTORY elsewhere(list, &canvas, "/nonexistent/pictures");
+    GAME game;
+    begin(game, c, GAME::demo_game, "Hauptbahnhof", {"S3"}, true, true, &elsewhere);
+    EXPECT_TRUE(map_figures(game.player(2)).pic()->isNull());
+    canvas.draw_all_items(list);
+    game.player(2).displayer().display_before_prepare();
+    canvas.refresh();
+    EXPECT_EQ(map_figures(game.player(2)).circle()->diameter(), 0);
+}
+
+TEST_F(players_on_the_map, players_of_a_replaced_game_leave_the_map) {
+    GAME game;
+    begin(game, c, GAME::demo_game, "Hauptbahnhof", {"S1", "S3"}, true, true, &figures);
+    const std::size_t with_players = list->count();
+    game.player(2).displayer().display_before_prepare();
+    begin(game, c, GAME::demo_game, "Hauptbahnhof", {"S2"}, true, true, &figures);
+    EXPECT_EQ(list->count(), with_players - 1);
+}
+
+}  // namespace
+}  // namespace nestseek_test
