@@ -1,7 +1,7 @@
-// A city read from a map file without drawing it, for tools and tests.
+// A city read from a map file, for tools and tests. The map's display
+// elements go to the given settings, or are checked and dropped.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -9,14 +9,13 @@
 namespace nestseek {
 
 class CITY;
-class CITY_PARSER;
 class DISPLAYER_FACTORY;
+class MAP_DISPLAY_SETTINGS;
 
-// The city, or the loader's message when the file cannot be loaded. Before
-// parsing, `prepare` may register further processors with the parser.
+// The city, or the loader's message when the file cannot be loaded.
 // Elements get their displayers from the factory when one is given.
 std::variant<std::shared_ptr<CITY>, std::string> load_map_city(
-    const std::string& a_file, const std::function<void(CITY_PARSER&)>& prepare = {},
-    std::shared_ptr<DISPLAYER_FACTORY> displayers = nullptr);
+    const std::string& a_file, std::shared_ptr<DISPLAYER_FACTORY> displayers = nullptr,
+    std::shared_ptr<MAP_DISPLAY_SETTINGS> settings = nullptr);
 
 }  // namespace nestseek

@@ -5,6 +5,7 @@
 #include "game/sample_city.hpp"
 #include "game/test_support.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -83,6 +84,17 @@ std::shared_ptr<CITY> grid_map_city() {
     return std::get<std::shared_ptr<CITY>>(loaded);
 }
 
+// A map the game offers, from the source tree's data folder.
+std::shared_ptr<CITY> shipped_map(const std::string& file) {
+    const char* source = std::getenv("SUITE_SOURCE_DIR");
+    auto loaded = load_map_city(std::string(source != nullptr ? source : SUITE_SOURCE_FALLBACK) + "/data/" + file);
+    if (const auto* message = std::get_if<std::string>(&loaded)) {
+        ADD_FAILURE() << *message;
+        return nullptr;
+    }
+    return std::get<std::shared_ptr<CITY>>(loaded);
+}
+
 struct city_case {
     std::string name;
     std::function<std::shared_ptr<CITY>()> make;
@@ -127,7 +139,11 @@ TEST_P(demo_games, end_with_one_of_three_endings_for_every_seed) {
 INSTANTIATE_TEST_SUITE_P(cities, demo_games,
                          ::testing::Values(city_case{"sample_town", [] { return make_sample_city(7); }},
                                            city_case{"small_sample_town", [] { return make_sample_city(3); }},
-                                           city_case{"grid_map_with_directed_trams", grid_map_city}),
+                                           city_case{"grid_map_with_directed_trams", grid_map_city},
+                                           city_case{"harbor_little_city",
+                                                     [] { return shipped_map("harbor_little_city.xml"); }},
+                                           city_case{"harbor_big_city",
+                                                     [] { return shipped_map("harbor_big_city.xml"); }}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "drawing/map_canvas.hpp"
 #include "game/game.hpp"
 #include "game/map/map_player_figures.hpp"
+#include "maploader/displayer_map_settings.hpp"
 #include "game/game_runner.hpp"
 #include "game/map_city.hpp"
 #include "game/player.hpp"
@@ -125,7 +126,9 @@ int run(int argc, char** argv) {
     }
     std::shared_ptr<CITY> city;
     if (o->map) {
-        auto loaded = load_map_city(*o->map, {}, displayers);
+        std::shared_ptr<MAP_DISPLAY_SETTINGS> settings;
+        if (list) settings = std::make_shared<DISPLAYER_MAP_SETTINGS>(list);
+        auto loaded = load_map_city(*o->map, displayers, settings);
         if (const std::string* message = std::get_if<std::string>(&loaded)) {
             std::cerr << *message << "\n";
             return 1;
