@@ -9,9 +9,13 @@
 #include "drawing/drawable_icon.hpp"
 #include "drawing/drawable_list.hpp"
 #include "drawing/map_canvas.hpp"
+#include "game/game_runner.hpp"
+#include "game/map_city.hpp"
 #include "game/test_support.hpp"
+#include "maploader/displayer_map_settings.hpp"
 
 #include <cstdlib>
+#include <variant>
 
 namespace nestseek_test {
 namespace {
@@ -235,6 +239,53 @@ TEST_F(players_on_the_map, players_of_a_replaced_game_leave_the_map) {
     game.player(2).displayer().display_before_prepare();
     begin(game, c, GAME::demo_game, "Hauptbahnhof", {"S2"}, true, true, &figures);
     EXPECT_EQ(list->count(), with_players - 1);
+}
+
+}  // namespace
+}  // namespace nestseek_test
+
+namespace nestseek_test {
+namespace {
+
+// Whole Demo games on the little harbour map, drawn offscreen: at every
+// turn each picture stands on its player's place, and at the end no turn
+// marker and no mark is left, and every picture is on the map once.
+TEST(players_on_the_harbour_map, follow_their_players_through_whole_games) {
+    const char* source = std::getenv("SUITE_SOURCE_DIR");
+    const std::string map = std::string(source != nullptr ? source : SUITE_SOURCE_FALLBACK) +
+                            "/data/harbor_little_city.xml";
+    auto list = std::make_shared<DRAWABLE_LIST>();
+    auto loaded = load_map_city(map, std::make_shared<CONCRETE_DISPLAYER_FACTORY>(list),
+                                std::make_shared<DISPLAYER_MAP_SETTINGS>(list));
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<CITY>>(loaded)) << std::get<std::string>(loaded);
+    const std::shared_ptr<CITY> city = std::get<std::shared_ptr<CITY>>(loaded);
+    dynamic_cast<CITY_DISPLAYER&>(*city->displayer()).build();
+    MAP_CANVAS canvas;
+    auto figures = std::make_shared<MAP_PLAYER_FIGURES_FACTORY>(list, &canvas, images_directory());
+    const auto picture_at = [](const PLAYER& p) {
+        const auto& f = dynamic_cast<const MAP_PLAYER_FIGURES&>(p.displayer().figures());
+        return f.pixmap()->position() == MAP_PLAYER_FIGURES::picture_corner(*p.location(), *f.pic());
+    };
+    for (std::uint32_t seed = 0; seed < 20; ++seed) {
+        GAME game;
+        game.set_city(city.get());
+        game.set_game_mode(GAME::demo_game);
+        game.set_number_of_seekers(5);
+        game.set_random_seed(seed);
+        game.set_player_figures_factory(figures);
+        ASSERT_FALSE(game.start_game().has_value());
+        play_to_end(game, [&](const GAME& g) {
+            for (const auto& p : g.players()) EXPECT_TRUE(picture_at(*p)) << p->name() << ", seed " << seed;
+        });
+        for (const auto& p : game.players()) {
+            const auto& f = dynamic_cast<const MAP_PLAYER_FIGURES&>(p->displayer().figures());
+            EXPECT_EQ(list->occurrences(f.pixmap().get()), 1u) << p->name();
+            EXPECT_EQ(list->occurrences(f.circle().get()), 0u) << p->name();
+        }
+        for (const auto& [name, place] : city->places()) {
+            EXPECT_FALSE(dynamic_cast<PLACE_DISPLAYER&>(*place->displayer()).marked()) << name;
+        }
+    }
 }
 
 }  // namespace
