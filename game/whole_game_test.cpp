@@ -1,7 +1,7 @@
 // Whole Demo games: every game ends with one of the three endings, and the
 // rules hold at every step.
 #include "game/game_runner.hpp"
-#include "game/map_city.hpp"
+#include "maploader/map_file.hpp"
 #include "game/sample_city.hpp"
 #include "game/test_support.hpp"
 

@@ -232,17 +232,17 @@ TEST(ServerTest, AClientThatReadsNothingIsDroppedNotWaitedFor) {
     auto seeker = join(server, "Nestseeker");
     auto sleeper = join(server, "Nestseeker");
     const auto big = nestseek::make_message("Estate Agent", std::string(200000, 'm'));
+    // The second greeting tells that the sleeper is registered.
+    seeker->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
     // Far more than the socket buffers hold: the sleeper's output piles up.
-    std::thread sender([&] {
-        for (int i = 0; i < 80; ++i) agent->send(*big);
-    });
-    seeker->expect("", "Halleluja");
-    seeker->expect("", "Halleluja");
+    // The seeker takes each message before the next is sent, so only the
+    // sleeper can fall behind, however slowly this test runs.
     for (int i = 0; i < 80; ++i) {
+        agent->send(*big);
         const auto m = seeker->receive();
         ASSERT_EQ(m->text()->count(), 200000);
     }
-    sender.join();
     EXPECT_TRUE(server.wait_note("takes no data"));
     const auto lines = server.console(4);
     EXPECT_EQ(lines.back(), "Client disconnected.");

@@ -10,7 +10,7 @@
 #include "drawing/drawable_list.hpp"
 #include "drawing/map_canvas.hpp"
 #include "game/game_runner.hpp"
-#include "game/map_city.hpp"
+#include "maploader/map_file.hpp"
 #include "game/test_support.hpp"
 #include "maploader/displayer_map_settings.hpp"
 

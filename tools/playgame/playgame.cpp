@@ -22,7 +22,7 @@
 #include "game/map/map_player_figures.hpp"
 #include "maploader/displayer_map_settings.hpp"
 #include "game/game_runner.hpp"
-#include "game/map_city.hpp"
+#include "maploader/map_file.hpp"
 #include "game/player.hpp"
 #include "game/player_displayer.hpp"
 #include "game/sample_city.hpp"

@@ -1,19 +1,20 @@
-// Where the render tool takes a city from a map file. Reading map files
-// belongs to the map loader: map_source_loader.cpp when maploader/ is
-// built, else map_source.cpp, which refuses with a clear message.
+// Where the render tool takes a city from a map file: the map loader, with
+// the map's own looks (line colours, background) on the displayers.
 #pragma once
 
+#include "drawing/drawable_list.hpp"
+
+#include <memory>
 #include <string>
 
 namespace nestseek {
 class CITY;
-class CITY_FACTORY;
 }  // namespace nestseek
 
 namespace nestseek::render {
 
-// Reads the map file into a city built with a_factory (which carries the
-// displayer factory). Fails with a std::runtime_error naming the reason.
-CITY* load_map_city(const std::string& a_map_file, CITY_FACTORY& a_factory);
+// The city of the map file, its displayers drawing into a_list. Fails with
+// a std::runtime_error carrying the loader's message.
+std::shared_ptr<CITY> load_map_city(const std::string& a_map_file, const std::shared_ptr<DRAWABLE_LIST>& a_list);
 
 }  // namespace nestseek::render

@@ -1,9 +1,7 @@
 // Map files in the render tool, through the map loader.
 #include "display/city_displayer.hpp"
-#include "display/concrete_displayer_factory.hpp"
 #include "map_source.hpp"
 #include "model/city.hpp"
-#include "model/city_factory.hpp"
 #include "model/place.hpp"
 
 #include <gtest/gtest.h>
@@ -32,9 +30,7 @@ TEST(MapSource, LoadsADrawableCity) {
         "<lines><line name='L' type='bus'><link from='A' to='B' direction='undirected'>"
         "<point x='10' y='20'/><point x='90' y='20'/></link></line></lines></city>");
     auto list = std::make_shared<DRAWABLE_LIST>();
-    CITY_FACTORY builder;
-    builder.set_displayer_factory(std::make_shared<CONCRETE_DISPLAYER_FACTORY>(list));
-    CITY* city = render::load_map_city(map.path.string(), builder);
+    std::shared_ptr<CITY> city = render::load_map_city(map.path.string(), list);
     ASSERT_NE(city, nullptr);
     EXPECT_EQ(city->name(), "Mapped");
     dynamic_cast<CITY_DISPLAYER&>(*city->displayer()).build();
@@ -44,14 +40,14 @@ TEST(MapSource, LoadsADrawableCity) {
 
 TEST(MapSource, ErrorsNameTheirReason) {
     map_file wrong_root("<town name='X'/>");
-    CITY_FACTORY builder;
+    auto list = std::make_shared<DRAWABLE_LIST>();
     try {
-        render::load_map_city(wrong_root.path.string(), builder);
+        render::load_map_city(wrong_root.path.string(), list);
         ADD_FAILURE() << "a map with a wrong root was taken";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("root xml tag"), std::string::npos) << e.what();
     }
-    EXPECT_THROW(render::load_map_city("/nonexistent/map.xml", builder), std::runtime_error);
+    EXPECT_THROW(render::load_map_city("/nonexistent/map.xml", list), std::runtime_error);
 }
 
 }  // namespace

@@ -125,8 +125,8 @@ int render_city(const options& o) {
     auto list = std::make_shared<DRAWABLE_LIST>();
     CITY_FACTORY builder;
     builder.set_displayer_factory(std::make_shared<CONCRETE_DISPLAYER_FACTORY>(list));
-    CITY* city = o.map_file ? render::load_map_city(*o.map_file, builder)
-                            : sample::build_sample_city(builder, {o.places, o.seed, true});
+    std::shared_ptr<CITY> mapped = o.map_file ? render::load_map_city(*o.map_file, list) : nullptr;
+    CITY* city = mapped ? mapped.get() : sample::build_sample_city(builder, {o.places, o.seed, true});
     auto& displayer = dynamic_cast<CITY_DISPLAYER&>(support::attached(city->displayer(), "city_has_displayer"));
     if (o.background) displayer.set_background_file_name(*o.background);
     displayer.build();

@@ -1,4 +1,4 @@
-#include "game/map_city.hpp"
+#include "maploader/map_file.hpp"
 
 #include "maploader/city_parser.hpp"
 #include "maploader/display_processors.hpp"
