@@ -4,12 +4,14 @@
 
 BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
+BUILD_FUZZ ?= build-fuzz
+FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES   := cmake ninja-build g++ make pkg-config qt6-base-dev libexpat1-dev \
               libsdl1.2-dev libsdl-image1.2-dev libgtest-dev googletest fonts-dejavu-core
 
-.PHONY: deps configure build run run-server run-tunesift run-rowfall test test-sanitize clean
+.PHONY: deps fuzz-deps configure build run run-server run-tunesift run-rowfall test test-sanitize check-maps fuzz clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -49,5 +51,23 @@ test-sanitize: deps
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --output-on-failure -j $(JOBS) --timeout 900
 
+# The shipped maps through the real loader.
+check-maps: build
+	./$(BUILD)/tools/loadmap/loadmap data/harbor_little_city.xml data/harbor_big_city.xml
+
+fuzz-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) clang libclang-rt-14-dev"
+
+# The map loader and the message stream reader under libFuzzer (clang), a
+# short run each on a scratch copy of the committed corpus.
+fuzz: fuzz-deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON -DSUITE_BENCH=OFF
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target maploader_fuzz stream_reader_fuzz
+	rm -rf $(BUILD_FUZZ)/corpus && mkdir -p $(BUILD_FUZZ)/corpus/maploader $(BUILD_FUZZ)/corpus/stream
+	./$(BUILD_FUZZ)/maploader/fuzz/maploader_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
+	    -dict=maploader/fuzz/map.dict $(BUILD_FUZZ)/corpus/maploader maploader/fuzz/corpus
+	./$(BUILD_FUZZ)/client/protocol/fuzz/stream_reader_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	    $(BUILD_FUZZ)/corpus/stream client/protocol/fuzz/corpus
+
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)
