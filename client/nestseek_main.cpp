@@ -4,7 +4,9 @@
 
 int main() {
     return support::run_program("Nestseek", [] {
-        std::cout << "Nestseek: the game window is not part of this build yet.\n";
+        std::cout << "Nestseek: the game window is not part of this build yet.\n"
+                     "Meanwhile build/tools/playgame/playgame plays a game on a map and\n"
+                     "build/tools/render/nestseek_render draws a map into a picture.\n";
         return 0;
     });
 }
