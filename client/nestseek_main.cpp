@@ -1,12 +1,13 @@
-#include <iostream>
-
+// Nestseek: the pursuit game on a city map. Started from the folder that
+// holds images/ and data/.
+#include "client/controller/main_controller.hpp"
 #include "support/failure_trace.hpp"
+#include "support/guarded_application.hpp"
 
-int main() {
-    return support::run_program("Nestseek", [] {
-        std::cout << "Nestseek: the game window is not part of this build yet.\n"
-                     "Meanwhile build/tools/playgame/playgame plays a game on a map and\n"
-                     "build/tools/render/nestseek_render draws a map into a picture.\n";
-        return 0;
+int main(int argc, char** argv) {
+    return support::run_program("Nestseek", [&] {
+        support::guarded_application application(argc, argv, "Nestseek");
+        nestseek::START root;
+        return application.exec();
     });
 }

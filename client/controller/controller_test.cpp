@@ -1,0 +1,310 @@
+// The controller driven offscreen: whole Demo games on the little harbour
+// map, a Seek game played by clicks, map errors, breaks, the view.
+#include "client/controller/main_controller.hpp"
+#include "client/window/game_dialog.hpp"
+#include "client/window/main_window.hpp"
+#include "client/window/player_info_box.hpp"
+#include "client/window/source_folder.hpp"
+#include "display/city_displayer.hpp"
+#include "drawing/map_canvas.hpp"
+#include "game/game.hpp"
+#include "game/move.hpp"
+#include "game/player.hpp"
+#include "model/city.hpp"
+#include "model/coordinate.hpp"
+#include "model/place.hpp"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <fstream>
+
+namespace nestseek_test {
+namespace {
+
+using namespace nestseek;
+
+struct choice {
+    int mode = GAME::demo_game;
+    int seekers = 3;
+    bool big = false;
+};
+
+class controller_fixture : public ::testing::Test {
+protected:
+    controller_fixture() {
+        c.set_pauses(0, 0);
+        c.set_inform([this](const std::string& t) { shown.push_back(t); });
+        c.set_dialog_runner([this](QDialog& d) {
+            auto& g = dynamic_cast<GAME_DIALOG&>(d);
+            seen_mode = g.demo_mode()->isChecked() ? GAME::demo_game : g.seek_mode()->isChecked() ? GAME::seek_game : 0;
+            seen_seekers = g.number_of_seekers()->value();
+            seen_big = g.big_map()->isChecked();
+            if (!accept) return static_cast<int>(QDialog::Rejected);
+            QRadioButton* modes[] = {nullptr, g.seek_mode(), g.escape_mode(), g.versus_mode(), g.demo_mode()};
+            modes[next.mode]->setChecked(true);
+            g.number_of_seekers()->setValue(next.seekers);
+            (next.big ? g.big_map() : g.little_map())->setChecked(true);
+            return static_cast<int>(QDialog::Accepted);
+        });
+        c.game().set_random_seed(11);
+    }
+    ~controller_fixture() override { c.close(); }
+
+    // Runs the event loop until the game loop stops or the budget ends.
+    void run_until_idle(int budget = 20000) {
+        for (int i = 0; i < budget && c.idle_action_pending(); ++i) QApplication::processEvents();
+    }
+    QPoint pixel_of(const PLACE& p) const {
+        const COORDINATE& at = *p.position();
+        return c.main_window().canvas()->to_pixel(REAL_COORDINATE(static_cast<float>(at.x()), static_cast<float>(at.y())));
+    }
+
+    MAIN_CONTROLLER c;
+    std::vector<std::string> shown;
+    choice next;
+    bool accept = true;
+    int seen_mode = -1;
+    int seen_seekers = -1;
+    bool seen_big = false;
+};
+
+TEST_F(controller_fixture, starts_in_the_selection_mode_with_no_game) {
+    EXPECT_EQ(c.main_window().mode(), MAIN_WINDOW_CONSTANTS::selection_mode);
+    EXPECT_TRUE(c.main_window().selection_button()->isChecked());
+    EXPECT_FALSE(c.is_break());
+    EXPECT_FALSE(c.idle_action_registered());
+    EXPECT_EQ(c.city(), nullptr);
+    c.center_on_current_player();  // nothing to centre on yet
+    c.process_click(10, 10, 1);
+    EXPECT_EQ(c.mouse_button(), 1);
+    EXPECT_FALSE(c.last_cursor_position().has_value());
+}
+
+TEST_F(controller_fixture, a_demo_game_runs_to_its_end_and_stops_the_loop) {
+    c.open_game_dialog();
+    ASSERT_NE(c.city(), nullptr);
+    EXPECT_EQ(c.city()->name(), "Harbor (little)");
+    EXPECT_EQ(seen_mode, GAME::seek_game);  // the dialog's own defaults
+    EXPECT_EQ(seen_seekers, 3);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(c.idle_action_registered());
+    EXPECT_FALSE(c.is_break());
+    EXPECT_EQ(c.main_window().player_stat_notebook()->count(), 4);
+    run_until_idle();
+    EXPECT_TRUE(c.game().is_game_over());
+    EXPECT_TRUE(c.end_game_called_once());
+    EXPECT_FALSE(c.idle_action_registered());
+    EXPECT_FALSE(c.idle_action_pending());
+    const QString text = c.main_window().game_stat_text()->toPlainText();
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(text.toStdString(), c.game().info_text());
+    // The end is presented once.
+    c.main_window().game_stat_text()->setPlainText("x");
+    c.end_game();
+    EXPECT_EQ(c.main_window().game_stat_text()->toPlainText(), "x");
+
+    // The next dialog opens with the last game's choices.
+    next = {GAME::demo_game, 2, false};
+    c.open_game_dialog();
+    EXPECT_EQ(seen_mode, GAME::demo_game);
+    EXPECT_EQ(seen_seekers, 3);
+    EXPECT_EQ(c.main_window().player_stat_notebook()->count(), 3);
+    run_until_idle();
+    EXPECT_TRUE(c.game().is_game_over());
+}
+
+TEST_F(controller_fixture, choosing_the_loaded_map_keeps_the_city_object) {
+    c.open_game_dialog();
+    CITY* first = c.city();
+    c.open_game_dialog();
+    EXPECT_EQ(c.city(), first);
+}
+
+TEST_F(controller_fixture, the_big_map_is_opened_and_offered_again) {
+    next = {GAME::demo_game, 5, true};
+    c.open_game_dialog();
+    ASSERT_NE(c.city(), nullptr);
+    EXPECT_EQ(c.city()->name(), "Harbor (big)");
+    accept = false;
+    c.open_game_dialog();
+    EXPECT_TRUE(seen_big);
+    EXPECT_EQ(seen_seekers, 5);
+    EXPECT_EQ(seen_mode, GAME::demo_game);
+}
+
+TEST_F(controller_fixture, cancelling_ends_the_break_and_the_game_goes_on) {
+    c.open_game_dialog();
+    accept = false;
+    c.open_game_dialog();
+    EXPECT_FALSE(c.is_break());
+    EXPECT_TRUE(c.idle_action_pending());
+}
+
+TEST_F(controller_fixture, a_break_holds_the_game_and_its_end_lets_it_go_on) {
+    c.open_game_dialog();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    c.toggle_break();
+    EXPECT_TRUE(c.is_break());
+    const int round = c.game().current_round_number();
+    const int player = c.game().current_player_index();
+    for (int i = 0; i < 50; ++i) QApplication::processEvents();
+    EXPECT_FALSE(c.idle_action_pending());  // nothing spins during a break
+    EXPECT_EQ(c.game().current_round_number(), round);
+    EXPECT_EQ(c.game().current_player_index(), player);
+    c.toggle_break();
+    run_until_idle();
+    EXPECT_TRUE(c.game().is_game_over());
+}
+
+TEST_F(controller_fixture, a_seek_game_waits_for_clicks_and_takes_them) {
+    next = {GAME::seek_game, 1, false};
+    c.open_game_dialog();
+    ASSERT_TRUE(c.idle_action_registered());
+    int clicks = 0;
+    for (int step = 0; step < 400 && !c.game().is_game_over(); ++step) {
+        run_until_idle(2000);
+        if (c.game().is_game_over()) break;
+        ASSERT_EQ(c.game().state(), GAME::play_state);
+        PLAYER* human = c.game().current_player();
+        ASSERT_FALSE(human->is_estate_agent());
+        EXPECT_FALSE(c.idle_action_pending());  // waiting costs nothing
+        // A click beside every place selects nothing; the player keeps waiting.
+        c.process_click(0, 0, 1);
+        run_until_idle(50);
+        EXPECT_EQ(c.game().current_player(), human);
+        ASSERT_TRUE(human->possible_moves().has_value());
+        ASSERT_FALSE(human->possible_moves()->empty());
+        c.center_on_player(human);
+        const PLACE* target = human->possible_moves()->front().other_end(human->location());
+        c.center_on_player(nullptr);
+        const QPoint at = pixel_of(*target);
+        c.process_click(at.x(), at.y(), 1);
+        ++clicks;
+        run_until_idle(2000);
+        if (!c.game().is_game_over()) {
+            EXPECT_EQ(human->location(), target);
+        }
+    }
+    EXPECT_GT(clicks, 0);
+    EXPECT_TRUE(c.game().is_game_over());
+    EXPECT_TRUE(c.end_game_called_once());
+}
+
+TEST_F(controller_fixture, a_missing_map_is_reported_and_nothing_starts) {
+    const auto dir = std::filesystem::temp_directory_path() / "nestseek_controller_test_missing";
+    std::filesystem::create_directories(dir);
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    c.open_game_dialog();
+    std::filesystem::current_path(here);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Map file not found! Could not load " + (dir / "data" / "harbor_little_city.xml").string());
+    EXPECT_EQ(c.city(), nullptr);
+    EXPECT_FALSE(c.idle_action_registered());
+    EXPECT_FALSE(c.is_break());
+}
+
+TEST_F(controller_fixture, broken_and_refused_maps_are_reported) {
+    const auto dir = std::filesystem::temp_directory_path() / "nestseek_controller_test_maps";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "broken.xml") << "<city name='x'><place";
+    c.open_map((dir / "broken.xml").string());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(shown[0].empty());
+    EXPECT_EQ(c.city(), nullptr);
+    // The little map without its main station: it loads, the game refuses.
+    std::ifstream in(source_folder() + "/data/harbor_little_city.xml");
+    std::string map((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at = map.find("Hauptbahnhof"); at != std::string::npos; at = map.find("Hauptbahnhof"))
+        map.replace(at, 12, "Zentrum");
+    std::ofstream(dir / "no_station.xml") << map;
+    c.open_map((dir / "no_station.xml").string());
+    ASSERT_NE(c.city(), nullptr) << (shown.empty() ? "" : shown.back());
+    shown.clear();
+    c.open_game_dialog();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], GAME::start_refused_no_station());
+    EXPECT_FALSE(c.idle_action_registered());
+    EXPECT_FALSE(c.is_break());
+    // A good map afterwards plays.
+    next.big = true;
+    c.open_game_dialog();
+    EXPECT_TRUE(c.idle_action_registered());
+}
+
+TEST_F(controller_fixture, pointer_to_map_and_panning_and_zoom) {
+    c.open_map("harbor_little_city.xml");
+    ASSERT_NE(c.city(), nullptr);
+    const REAL_RECTANGLE v = c.main_window().canvas()->visible_area();
+    const REAL_COORDINATE top_left = c.client_to_map_coordinates(0, 0);
+    EXPECT_FLOAT_EQ(top_left.x(), std::round(v.lower_left().x()));
+    EXPECT_FLOAT_EQ(top_left.y(), std::round(v.lower_left().y() + v.height()));
+    // A right drag in the selection mode pans; the grabbed point follows.
+    const REAL_COORDINATE grabbed = c.client_to_map_coordinates(100, 100);
+    c.process_click(100, 100, 3);
+    c.process_motion(150, 130);
+    const REAL_COORDINATE under = c.client_to_map_coordinates(150, 130);
+    EXPECT_NEAR(under.x(), grabbed.x(), 1.0f);
+    EXPECT_NEAR(under.y(), grabbed.y(), 1.0f);
+    c.process_release();
+    EXPECT_EQ(c.mouse_button(), 0);
+    const REAL_RECTANGLE after = c.main_window().canvas()->visible_area();
+    c.process_motion(10, 10);  // no button: the view stays
+    EXPECT_EQ(c.main_window().canvas()->visible_area(), after);
+    // A left press in the selection mode does not pan.
+    c.process_click(100, 100, 1);
+    c.process_motion(200, 200);
+    EXPECT_EQ(c.main_window().canvas()->visible_area(), after);
+    c.process_leave_window();
+    EXPECT_EQ(c.mouse_button(), 0);
+    // In the move mode the left button pans.
+    c.main_window().move_button()->click();
+    c.process_click(100, 100, 1);
+    c.process_motion(120, 100);
+    EXPECT_NE(c.main_window().canvas()->visible_area(), after);
+    const float zoom = c.main_window().canvas()->zoom_factor();
+    c.process_mouse_wheel(0);
+    EXPECT_EQ(c.main_window().canvas()->zoom_factor(), zoom);
+    c.process_mouse_wheel(-2);
+    EXPECT_NE(c.main_window().canvas()->zoom_factor(), zoom);
+}
+
+TEST_F(controller_fixture, a_tiny_viewport_gives_a_one_pixel_canvas) {
+    c.main_window().viewport()->viewport()->resize(0, 0);
+    c.resize_canvas();
+    EXPECT_EQ(c.main_window().canvas()->pixel_width(), 1);
+    EXPECT_EQ(c.main_window().canvas()->pixel_height(), 1);
+}
+
+TEST_F(controller_fixture, name_button_shows_and_hides_the_names) {
+    c.toggle_name_display();  // no map: nothing
+    c.open_map("harbor_little_city.xml");
+    ASSERT_NE(c.city(), nullptr);
+    auto* shown_city = dynamic_cast<CITY_DISPLAYER*>(c.city()->displayer());
+    ASSERT_NE(shown_city, nullptr);
+    EXPECT_TRUE(shown_city->names_on());
+    c.main_window().name_display_button()->click();
+    EXPECT_FALSE(shown_city->names_on());
+    c.main_window().name_display_button()->click();
+    EXPECT_TRUE(shown_city->names_on());
+}
+
+TEST_F(controller_fixture, closing_stops_the_game_and_ends_a_pause) {
+    c.set_pauses(100000, 100000);
+    next = {GAME::demo_game, 1, false};
+    c.open_game_dialog();
+    QTimer::singleShot(20, [this] { c.close(); });
+    run_until_idle(200);
+    EXPECT_TRUE(c.is_closed());
+    EXPECT_FALSE(c.idle_action_registered());
+    EXPECT_FALSE(c.main_window().isVisible());
+}
+
+}  // namespace
+}  // namespace nestseek_test

@@ -1,0 +1,49 @@
+// MULTIPLAYER_DIALOG: the role played on this computer ("Estate Agent" or
+// "Nestseeker") and the game server's address: the local host, which
+// cannot be edited, and a port (at most 5 characters, "1234" at first).
+#pragma once
+
+#include "client/constants/main_window_constants.hpp"
+
+#include <QDialog>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace nestseek {
+
+class MULTIPLAYER_DIALOG : public QDialog, public MAIN_WINDOW_CONSTANTS {
+public:
+    static constexpr const char* agent_role = "Estate Agent";
+    static constexpr const char* seeker_role = "Nestseeker";
+
+    explicit MULTIPLAYER_DIALOG(QWidget* parent = nullptr);
+
+    QPushButton* start_button() const { return start_button_; }
+    QPushButton* cancel_button() const { return cancel_button_; }
+    QLabel* ip_label() const { return ip_label_; }
+    QLineEdit* ip_address() const { return ip_address_; }
+    QLineEdit* port() const { return port_; }
+    QRadioButton* agent_button() const { return agent_button_; }
+    QRadioButton* seeker_button() const { return seeker_button_; }
+
+    // The port field as a TCP port (1 to 65535); none for any other text.
+    std::optional<int> port_number() const;
+    // Fields read-only and role and start buttons greyed out while connecting.
+    void freeze();
+
+private:
+    QPushButton* start_button_ = nullptr;
+    QPushButton* cancel_button_ = nullptr;
+    QLabel* ip_label_ = nullptr;
+    QLineEdit* ip_address_ = nullptr;
+    QLineEdit* port_ = nullptr;
+    QRadioButton* agent_button_ = nullptr;
+    QRadioButton* seeker_button_ = nullptr;
+};
+
+}  // namespace nestseek
