@@ -1,0 +1,102 @@
+// The network client against a scripted peer and the real relay.
+#include "client/network/our_client.hpp"
+#include "client/protocol/socket_stream.hpp"
+#include "server/server_test_support.hpp"
+
+#include <thread>
+
+namespace nestseek_test {
+namespace {
+
+using namespace std::chrono_literals;
+using nestseek::MESSAGE;
+using nestseek::OUR_CLIENT;
+namespace protocol = nestseek::protocol;
+
+// A listener whose first client is served by `script` on its own thread.
+class scripted_peer {
+public:
+    explicit scripted_peer(std::function<void(protocol::tcp_socket&)> script)
+        : listener_(protocol::tcp_listener::listen_on(0)) {
+        thread_ = std::thread([this, script] {
+            std::optional<protocol::tcp_socket> peer;
+            for (int i = 0; i < 2000 && !peer; ++i) {
+                peer = listener_.accept_one();
+                if (!peer) std::this_thread::sleep_for(5ms);
+            }
+            if (!peer) return;
+            peer->set_blocking(true);
+            script(*peer);
+        });
+    }
+    ~scripted_peer() { thread_.join(); }
+    int port() const { return listener_.port(); }
+
+private:
+    protocol::tcp_listener listener_;
+    std::thread thread_;
+};
+
+TEST(our_client, waits_past_messages_without_over) {
+    scripted_peer peer([](protocol::tcp_socket& s) {
+        protocol::independent_store(*nestseek::make_message("a", "first"), s);
+        protocol::independent_store(*nestseek::make_message("b", "second"), s);
+        protocol::independent_store(*nestseek::make_message("c", "third", true), s);
+        // Stays until the client has gone.
+        std::uint8_t byte = 0;
+        s.receive_some(std::span(&byte, 1));
+    });
+    OUR_CLIENT client("localhost", peer.port());
+    client.processing();
+    EXPECT_TRUE(client.over());
+    ASSERT_NE(client.message_in(), nullptr);
+    EXPECT_EQ(nestseek::text_of(client.message_in()->text()), "third");
+    client.cleanup();
+    EXPECT_FALSE(client.is_open());
+}
+
+TEST(our_client, a_vanished_server_fails_the_wait) {
+    scripted_peer peer([](protocol::tcp_socket& s) { s.close(); });
+    OUR_CLIENT client("localhost", peer.port());
+    EXPECT_ANY_THROW(client.processing());
+}
+
+TEST(our_client, no_server_says_in_rescue_and_fails) {
+    int port = 0;
+    {
+        auto probe = protocol::tcp_listener::listen_on(0);
+        port = probe.port();
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_ANY_THROW(OUR_CLIENT("localhost", port));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "IN RESCUE\n");
+}
+
+TEST(our_client, bad_addresses_are_refused_before_any_socket) {
+    testing::internal::CaptureStderr();
+    EXPECT_ANY_THROW(OUR_CLIENT("localhost", 0));
+    EXPECT_ANY_THROW(OUR_CLIENT("localhost", -4));
+    EXPECT_ANY_THROW(OUR_CLIENT("", 6000));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(our_client, registers_with_the_relay_and_hears_halleluja) {
+    nestlink_test::running_server server;
+    OUR_CLIENT client("localhost", server.port());
+    client.send(*nestseek::make_message("Estate Agent", "Estate Agent"));
+    nestlink_test::test_client seeker(server.port());
+    seeker.send("Nestseeker", "Nestseeker");
+    client.processing();
+    EXPECT_EQ(nestseek::text_of(client.message_in()->text()), "Halleluja");
+    seeker.expect("", "Halleluja");
+    // A move of the agent reaches the Nestseeker with `over` set.
+    client.send(*nestseek::make_message("Estate Agent", ""));
+    seeker.expect("Estate Agent", "");
+    MESSAGE bye;
+    bye.set_over(true);
+    client.send(bye);
+    client.cleanup();
+}
+
+}  // namespace
+}  // namespace nestseek_test
