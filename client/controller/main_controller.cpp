@@ -2,7 +2,10 @@
 
 #include "client/window/about_dialog.hpp"
 #include "client/window/game_dialog.hpp"
+#include "client/message/message_place.hpp"
+#include "client/network/our_client.hpp"
 #include "client/window/main_window.hpp"
+#include "client/window/multiplayer_dialog.hpp"
 #include "display/city_displayer.hpp"
 #include "display/concrete_displayer_factory.hpp"
 #include "drawing/drawable_list.hpp"
@@ -20,6 +23,8 @@
 #include "support/contracts.hpp"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -75,6 +80,8 @@ MAIN_CONTROLLER::MAIN_CONTROLLER() : display_list_(std::make_shared<DRAWABLE_LIS
 
 MAIN_CONTROLLER::~MAIN_CONTROLLER() {
     idle_timer_.stop();
+    multiplayer_dialog_.reset();
+    game_dialog_.reset();
     // The players' figures go before the city they stand on.
     game_.reset();
 }
@@ -117,6 +124,18 @@ void MAIN_CONTROLLER::connect_handlers() {
 
 void MAIN_CONTROLLER::close() {
     if (closed_) return;
+    if (client_ != nullptr && client_->is_open()) {
+        // The server takes a message with `over` set as this client leaving.
+        auto bye = std::make_shared<MESSAGE>();
+        bye->set_over(true);
+        message_ = bye;
+        try {
+            client_->send(*bye);
+        } catch (const std::exception&) {
+            // The server is gone already; the program ends all the same.
+        }
+        client_->cleanup();
+    }
     take_a_break(true);
     unregister_idle();
     closed_ = true;
@@ -331,7 +350,20 @@ void MAIN_CONTROLLER::open_game_dialog() {
 }
 
 void MAIN_CONTROLLER::check_game_mode() {
-    start_game_after_dialog();
+    if (game_dialog_->versus_mode()->isChecked()) {
+        open_multiplayer_dialog();
+    } else {
+        start_game_after_dialog();
+    }
+}
+
+void MAIN_CONTROLLER::open_chosen_map() {
+    GAME_DIALOG& d = *game_dialog_;
+    if (d.little_map()->isChecked()) {
+        if (city_ == nullptr || city_->name() != little_city_name) open_map(little_map_file);
+    } else if (city_ == nullptr || city_->name() != big_city_name) {
+        open_map(big_map_file);
+    }
 }
 
 void MAIN_CONTROLLER::start_game_after_dialog() {
@@ -347,11 +379,7 @@ void MAIN_CONTROLLER::start_game_after_dialog() {
         game_->set_game_mode(demo_game);
     }
     game_->set_number_of_seekers(d.number_of_seekers()->value());
-    if (d.little_map()->isChecked()) {
-        if (city_ == nullptr || city_->name() != little_city_name) open_map(little_map_file);
-    } else if (city_ == nullptr || city_->name() != big_city_name) {
-        open_map(big_map_file);
-    }
+    open_chosen_map();
     if (city_ == nullptr) {
         // No map could be opened: nothing to play on.
         take_a_break(false);
@@ -423,6 +451,114 @@ void MAIN_CONTROLLER::open_city(const std::string& a_path) {
     resize_canvas();
 }
 
+// ------------------------------------------------------ versus
+
+void MAIN_CONTROLLER::open_multiplayer_dialog() {
+    multiplayer_dialog_ = std::make_unique<MULTIPLAYER_DIALOG>(game_dialog_.get());
+    MULTIPLAYER_DIALOG& d = *multiplayer_dialog_;
+    connect(d.start_button(), &QPushButton::clicked, &d, [this] {
+        if (establish_connection()) multiplayer_dialog_->accept();
+    });
+    const int answer = run_dialog(d);
+    multiplayer_dialog_.reset();
+    if (answer == QDialog::Accepted && client_ != nullptr && !closed_) {
+        start_game_in_versus_mode();
+    } else {
+        toggle_break();
+    }
+}
+
+bool MAIN_CONTROLLER::establish_connection() {
+    MULTIPLAYER_DIALOG& d = *multiplayer_dialog_;
+    const std::optional<int> port = d.port_number();
+    if (!port) {
+        inform("The port must be a whole number from 1 to 65535.");
+        return false;
+    }
+    d.freeze();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const bool agent = d.agent_button()->isChecked();
+    const char* role = agent ? MULTIPLAYER_DIALOG::agent_role : MULTIPLAYER_DIALOG::seeker_role;
+    if (client_ != nullptr) {
+        // A new Versus game: the old connection goes.
+        try {
+            auto bye = std::make_shared<MESSAGE>();
+            bye->set_over(true);
+            if (client_->is_open()) client_->send(*bye);
+        } catch (const std::exception&) {
+        }
+        client_->cleanup();
+        client_.reset();
+    }
+    client_ = std::make_unique<OUR_CLIENT>(d.ip_address()->text().toStdString(), *port);
+    message_ = make_message(role, role);
+    client_->send(*message_);
+    client_->processing();
+    main_window_->setWindowTitle(QString::fromStdString(text_of(client_->message_in()->text())));
+    is_estate_agent_ = agent;
+    my_turn_ = agent;
+    return true;
+}
+
+void MAIN_CONTROLLER::start_game_in_versus_mode() {
+    support::require(game_dialog_ != nullptr, "game_dialog_was_opened");
+    game_->set_game_mode(versus_game);
+    game_->set_number_of_seekers(game_dialog_->number_of_seekers()->value());
+    open_chosen_map();
+    if (city_ == nullptr) {
+        take_a_break(false);
+        return;
+    }
+    game_->set_city(city_.get());
+    start_game();
+}
+
+void MAIN_CONTROLLER::wait_for_turn() {
+    // The turn comes back with the other side's move: for the agent the
+    // server's "Halleluja" (the Nestseeker's move is its registration
+    // again), for the Nestseeker a message forwarded from the agent. The
+    // Nestseeker's own "Halleluja" is passed over.
+    for (;;) {
+        client_->processing();
+        const std::shared_ptr<MESSAGE>& in = client_->message_in();
+        const std::string text = text_of(in->text());
+        if (text == "Down") {
+            // The server has shut down: no more turns to wait for.
+            main_window_->setWindowTitle(QString::fromStdString(text));
+            client_->cleanup();
+            return;
+        }
+        const bool from_other_side = is_estate_agent_ ? text == "Halleluja"
+                                                      : text_of(in->client_name()) == MULTIPLAYER_DIALOG::agent_role;
+        if (from_other_side) {
+            if (!text.empty()) main_window_->setWindowTitle(QString::fromStdString(text));
+            my_turn_ = true;
+            return;
+        }
+    }
+}
+
+void MAIN_CONTROLLER::versus_click(const REAL_COORDINATE& a_point) {
+    if (!client_->is_open()) return;
+    if (is_estate_agent_) {
+        message_ = make_message(MULTIPLAYER_DIALOG::agent_role, "");
+    } else {
+        message_ex_ = std::make_shared<MESSAGE_PLACE>();
+        message_ex_->set_client_name(make_text(MULTIPLAYER_DIALOG::seeker_role));
+    }
+    if (!my_turn_) {
+        wait_for_turn();
+        return;
+    }
+    set_city_displayer(city_.get());
+    PLACE* q = city_displayer()->place_at_coordinate(a_point);
+    if (q == nullptr) return;
+    game_->set_selected_place(q);
+    arm_idle();
+    client_->send(*message_);
+    my_turn_ = false;
+}
+
 // ------------------------------------------------------ the map
 
 REAL_COORDINATE MAIN_CONTROLLER::client_to_map_coordinates(int x, int y) const {
@@ -443,7 +579,9 @@ void MAIN_CONTROLLER::process_click(int x, int y, int button) {
     if (city_ == nullptr) return;
     if (button == 1) {
         const REAL_COORDINATE p = client_to_map_coordinates(x, y);
-        if (main_window_->mode() == selection_mode) {
+        if (main_window_->mode() == selection_mode && client_ != nullptr) {
+            versus_click(p);
+        } else if (main_window_->mode() == selection_mode) {
             set_city_displayer(city_.get());
             game_->set_selected_place(city_displayer()->place_at_coordinate(p));
             arm_idle();

@@ -76,6 +76,9 @@ public:
     bool idle_action_pending() const { return idle_timer_.isActive(); }
     bool end_game_called_once() const { return end_game_called_once_; }
     bool is_closed() const { return closed_; }
+    bool is_estate_agent() const { return is_estate_agent_; }
+    bool my_turn() const { return my_turn_; }
+    OUR_CLIENT* client() const { return client_.get(); }
     const std::shared_ptr<DRAWABLE_LIST>& display_list() const { return display_list_; }
 
     // Ends the program in order: a "Versus" client says goodbye to the
@@ -101,6 +104,13 @@ public:
     void open_map(const std::string& a_name);
     void open_city(const std::string& a_path);
 
+    // Versus mode.
+    void open_multiplayer_dialog();
+    // False when the port was not a TCP port (the user is told); a
+    // connection that cannot be made is a failure.
+    bool establish_connection();
+    void start_game_in_versus_mode();
+
     // Map interaction; buttons 1 (left) and 3 (right).
     void process_click(int x, int y, int button);
     void process_motion(int x, int y);
@@ -124,6 +134,7 @@ public:
     void set_dialog_runner(std::function<int(QDialog&)> a_runner);
     // The dialogs while they are open.
     GAME_DIALOG* game_dialog() const { return game_dialog_.get(); }
+    MULTIPLAYER_DIALOG* multiplayer_dialog() const { return multiplayer_dialog_.get(); }
 
 private:
     void connect_handlers();
@@ -132,13 +143,22 @@ private:
     void unregister_idle();
     void inform(const std::string& a_text);
     int run_dialog(QDialog& a_dialog);
+    void open_chosen_map();
+    void versus_click(const REAL_COORDINATE& a_point);
+    void wait_for_turn();
 
     std::unique_ptr<MAIN_WINDOW> main_window_;
     bool break_ = false;
     std::unique_ptr<GAME_DIALOG> game_dialog_;
+    std::unique_ptr<MULTIPLAYER_DIALOG> multiplayer_dialog_;
     std::shared_ptr<CITY> city_;
     int mouse_button_ = 0;
     std::unique_ptr<GAME> game_;
+    std::unique_ptr<OUR_CLIENT> client_;
+    std::shared_ptr<MESSAGE> message_;
+    std::shared_ptr<MESSAGE_PLACE> message_ex_;
+    bool is_estate_agent_ = false;
+    bool my_turn_ = false;
     bool move_called_once_ = false;
     bool play_called_once_ = false;
     bool end_game_called_once_ = false;
