@@ -299,8 +299,13 @@ TEST_F(controller_fixture, closing_stops_the_game_and_ends_a_pause) {
     c.set_pauses(100000, 100000);
     next = {GAME::demo_game, 1, false};
     c.open_game_dialog();
-    QTimer::singleShot(20, [this] { c.close(); });
+    bool armed_in_pause = true;
+    QTimer::singleShot(20, [this, &armed_in_pause] {
+        armed_in_pause = c.idle_action_pending();  // a pause spins nothing
+        c.close();
+    });
     run_until_idle(200);
+    EXPECT_FALSE(armed_in_pause);
     EXPECT_TRUE(c.is_closed());
     EXPECT_FALSE(c.idle_action_registered());
     EXPECT_FALSE(c.main_window().isVisible());

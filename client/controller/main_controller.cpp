@@ -253,7 +253,10 @@ void MAIN_CONTROLLER::move() {
 
 void MAIN_CONTROLLER::sleep_and_process(int milliseconds) {
     if (milliseconds <= 0 || closed_) return;
-    // A nested loop that sleeps until an event or the end of the pause.
+    // A nested loop that sleeps until an event or the end of the pause;
+    // the idle timer rests meanwhile, so the pause costs no processor time.
+    const bool was_armed = idle_timer_.isActive();
+    idle_timer_.stop();
     QEventLoop pause;
     QTimer end;
     end.setSingleShot(true);
@@ -262,6 +265,7 @@ void MAIN_CONTROLLER::sleep_and_process(int milliseconds) {
     pauses_.push_back(&pause);
     pause.exec();
     pauses_.pop_back();
+    if (was_armed) arm_idle();
 }
 
 void MAIN_CONTROLLER::take_a_break(bool a_value) {
