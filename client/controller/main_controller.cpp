@@ -4,6 +4,7 @@
 #include "client/window/game_dialog.hpp"
 #include "client/message/message_place.hpp"
 #include "client/network/our_client.hpp"
+#include "client/protocol/printable.hpp"
 #include "client/window/main_window.hpp"
 #include "client/window/multiplayer_dialog.hpp"
 #include "display/city_displayer.hpp"
@@ -58,6 +59,9 @@ float round_half_away(double v) {
     const double a = std::floor(std::fabs(v) + 0.5);
     return static_cast<float>(v < 0 ? -a : a);
 }
+
+// A text from the network as a window title: escaped and bounded.
+QString peer_title(const std::string& a_text) { return QString::fromStdString(protocol::printable(a_text, 80)); }
 
 bool is_computer_brain(const PLAYER& p) { return p.brain().class_name().substr(0, 3) == "BOT"; }
 
@@ -498,7 +502,7 @@ bool MAIN_CONTROLLER::establish_connection() {
     message_ = make_message(role, role);
     client_->send(*message_);
     client_->processing();
-    main_window_->setWindowTitle(QString::fromStdString(text_of(client_->message_in()->text())));
+    main_window_->setWindowTitle(peer_title(text_of(client_->message_in()->text())));
     is_estate_agent_ = agent;
     my_turn_ = agent;
     return true;
@@ -535,7 +539,7 @@ void MAIN_CONTROLLER::wait_for_turn() {
         const bool from_other_side = is_estate_agent_ ? text == "Halleluja"
                                                       : text_of(in->client_name()) == MULTIPLAYER_DIALOG::agent_role;
         if (from_other_side) {
-            if (!text.empty()) main_window_->setWindowTitle(QString::fromStdString(text));
+            if (!text.empty()) main_window_->setWindowTitle(peer_title(text));
             my_turn_ = true;
             return;
         }

@@ -134,6 +134,19 @@ TEST_F(versus, the_seeker_waits_for_the_agents_move_and_skips_its_own_answer) {
     agent.send("Estate Agent", "");
     c.process_click(0, 0, 1);
     EXPECT_TRUE(c.my_turn());
+
+    // A long text from the other side becomes a short, one-line title.
+    const QPoint next = a_possible_move();
+    c.process_click(next.x(), next.y(), 1);
+    ASSERT_FALSE(c.my_turn());
+    agent.expect("", "Halleluja");
+    agent.send("Estate Agent", std::string(500, 'x') + "\n");
+    c.process_click(0, 0, 1);
+    EXPECT_TRUE(c.my_turn());
+    const QString title = c.main_window().windowTitle();
+    EXPECT_TRUE(title.startsWith("xxx"));
+    EXPECT_LE(title.size(), 100);
+    EXPECT_FALSE(title.contains('\n'));
 }
 
 TEST_F(versus, a_port_that_is_no_number_is_refused_and_nothing_connects) {
