@@ -20,7 +20,9 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
+#include <QAction>
 
 #include <fstream>
 
@@ -84,6 +86,31 @@ TEST_F(controller_fixture, starts_in_the_selection_mode_with_no_game) {
     c.process_click(10, 10, 1);
     EXPECT_EQ(c.mouse_button(), 1);
     EXPECT_FALSE(c.last_cursor_position().has_value());
+}
+
+TEST_F(controller_fixture, menu_items_and_keys_reach_their_handlers) {
+    c.main_window().file_break_item()->trigger();
+    EXPECT_TRUE(c.is_break());
+    c.main_window().file_break_item()->trigger();
+    EXPECT_FALSE(c.is_break());
+    QApplication::setActiveWindow(&c.main_window());
+    QTest::keyClick(&c.main_window(), Qt::Key_Space);
+    EXPECT_TRUE(c.is_break());
+    QTest::keyClick(&c.main_window(), Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(c.is_break());
+    QTest::keyClick(&c.main_window(), Qt::Key_Space);
+    EXPECT_FALSE(c.is_break());
+    seen_mode = -1;
+    QTest::keyClick(&c.main_window(), Qt::Key_Return);
+    EXPECT_EQ(seen_mode, GAME::seek_game);  // the dialog was opened and run
+    EXPECT_TRUE(c.idle_action_registered());
+    seen_mode = -1;
+    accept = false;
+    c.main_window().file_start_item()->trigger();
+    EXPECT_EQ(seen_mode, GAME::demo_game);
+    EXPECT_FALSE(c.is_break());
+    c.main_window().file_close_item()->trigger();
+    EXPECT_TRUE(c.is_closed());
 }
 
 TEST_F(controller_fixture, a_demo_game_runs_to_its_end_and_stops_the_loop) {
