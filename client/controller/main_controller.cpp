@@ -387,6 +387,10 @@ void MAIN_CONTROLLER::start_game_after_dialog() {
         game_->set_game_mode(demo_game);
     }
     game_->set_number_of_seekers(d.number_of_seekers()->value());
+    start_on_chosen_map();
+}
+
+void MAIN_CONTROLLER::start_on_chosen_map() {
     open_chosen_map();
     if (city_ == nullptr) {
         // No map could be opened: nothing to play on.
@@ -512,13 +516,7 @@ void MAIN_CONTROLLER::start_game_in_versus_mode() {
     support::require(game_dialog_ != nullptr, "game_dialog_was_opened");
     game_->set_game_mode(versus_game);
     game_->set_number_of_seekers(game_dialog_->number_of_seekers()->value());
-    open_chosen_map();
-    if (city_ == nullptr) {
-        take_a_break(false);
-        return;
-    }
-    game_->set_city(city_.get());
-    start_game();
+    start_on_chosen_map();
 }
 
 void MAIN_CONTROLLER::wait_for_turn() {

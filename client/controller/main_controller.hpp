@@ -144,6 +144,8 @@ private:
     void inform(const std::string& a_text);
     int run_dialog(QDialog& a_dialog);
     void open_chosen_map();
+    // Opens the chosen map and starts the game on it, or takes a break.
+    void start_on_chosen_map();
     void versus_click(const REAL_COORDINATE& a_point);
     void wait_for_turn();
 
