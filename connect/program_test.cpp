@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -20,8 +21,8 @@ struct RUN_RESULT {
     int status = -1;
 };
 
-fs::path binary() { return fs::path(std::getenv("SUITE_BINARY_DIR")) / "connect" / "Rowfall"; }
-fs::path shipped_data() { return fs::path(std::getenv("SUITE_SOURCE_DIR")) / "connect" / "data"; }
+fs::path binary() { return fs::path(support::binary_dir()) / "connect" / "Rowfall"; }
+fs::path shipped_data() { return fs::path(support::source_dir()) / "connect" / "data"; }
 
 bool catches_sigterm(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");

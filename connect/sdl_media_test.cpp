@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "support/test_paths.hpp"
 
 namespace rowfall {
 namespace {
@@ -201,7 +202,7 @@ TEST_F(SDL_FIXTURE, QueuedEventsReachTheInputPass) {
 }
 
 TEST(SHIPPED_DATA, PicturesAreCellSizedAndTheSheetIsGlyphsOnPureBlack) {
-    const fs::path data = fs::path(std::getenv("SUITE_SOURCE_DIR")) / "connect" / "data";
+    const fs::path data = fs::path(support::source_dir()) / "connect" / "data";
     SDL_KIT kit((data / "arial256.gif").string());
     DISPLAYER window(kit, 490, 350, false);
     for (const char* name : {"stein1.jpg", "stein2.jpg", "leer.jpg"}) {

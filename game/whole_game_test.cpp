@@ -11,6 +11,7 @@
 #include <set>
 #include <unistd.h>
 #include <variant>
+#include "support/test_paths.hpp"
 
 namespace nestseek_test {
 namespace {
@@ -86,8 +87,7 @@ std::shared_ptr<CITY> grid_map_city() {
 
 // A map the game offers, from the source tree's data folder.
 std::shared_ptr<CITY> shipped_map(const std::string& file) {
-    const char* source = std::getenv("SUITE_SOURCE_DIR");
-    auto loaded = load_map_city(std::string(source != nullptr ? source : SUITE_SOURCE_FALLBACK) + "/data/" + file);
+    auto loaded = load_map_city(support::source_dir() + "/data/" + file);
     if (const auto* message = std::get_if<std::string>(&loaded)) {
         ADD_FAILURE() << *message;
         return nullptr;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include "support/test_paths.hpp"
 
 using namespace nestseek;
 using maploader_test::temp_folder;
@@ -88,8 +89,7 @@ TEST(DisplayerSettings, PicturesLooksAndBackgroundReachTheDisplayers) {
 }
 
 TEST(DisplayerSettings, ShippedLittleMapDraws) {
-    const char* root = std::getenv("SUITE_SOURCE_DIR");
-    displayed_map m(std::string(root != nullptr ? root : MAPLOADER_SOURCE_DIR) + "/data/harbor_little_city.xml");
+    displayed_map m(support::source_dir() + "/data/harbor_little_city.xml");
     ASSERT_FALSE(m.result.has_error) << m.result.message;
     m.city_displayer().build();
     EXPECT_FALSE(m.list->is_empty());

@@ -13,15 +13,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include "support/test_paths.hpp"
 
 using namespace nestseek;
 
 namespace {
 
-std::string source_dir() {
-    const char* root = std::getenv("SUITE_SOURCE_DIR");
-    return root != nullptr ? root : MAPLOADER_SOURCE_DIR;
-}
+using support::source_dir;
 
 bool plays(const LINK* l) {
     return l->type() == "rail" || l->type() == "tram" || l->type() == "bus";

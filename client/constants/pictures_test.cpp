@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include "support/test_paths.hpp"
 
 namespace nestseek {
 namespace {
@@ -22,10 +23,7 @@ void PrintTo(const picture_case& c, std::ostream* os) { *os << c.name; }
 class picture : public ::testing::TestWithParam<picture_case> {};
 
 TEST_P(picture, loads_at_its_size_with_transparent_corners) {
-    // CTest sets the variable; the build's own path stands in when it is missing.
-    const char* source = std::getenv("SUITE_SOURCE_DIR");
-    if (source == nullptr) source = SUITE_SOURCE_FALLBACK;
-    const std::string file = std::string(source) + "/images/" + GetParam().name + MAIN_WINDOW_CONSTANTS::image_extension();
+    const std::string file = support::source_dir() + "/images/" + GetParam().name + MAIN_WINDOW_CONSTANTS::image_extension();
     QImage image(QString::fromStdString(file));
     ASSERT_FALSE(image.isNull()) << file;
     EXPECT_EQ(image.width(), GetParam().size);

@@ -7,13 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "support/test_paths.hpp"
 
 namespace nestseek_test {
 
-inline std::string source_folder() {
-    const char* source = std::getenv("SUITE_SOURCE_DIR");
-    return source != nullptr ? source : SUITE_SOURCE_FALLBACK;
-}
+inline std::string source_folder() { return support::source_dir(); }
 
 class in_source_folder : public ::testing::Environment {
 public:

@@ -16,13 +16,13 @@
 
 #include <cstdlib>
 #include <variant>
+#include "support/test_paths.hpp"
 
 namespace nestseek_test {
 namespace {
 
 std::string images_directory() {
-    const char* source = std::getenv("SUITE_SOURCE_DIR");
-    return std::string(source != nullptr ? source : SUITE_SOURCE_FALLBACK) + "/images";
+    return support::source_dir() + "/images";
 }
 
 // Hauptbahnhof (100, 50) with a tram line to A (300, 50) and on to B
@@ -251,9 +251,7 @@ namespace {
 // turn each picture stands on its player's place, and at the end no turn
 // marker and no mark is left, and every picture is on the map once.
 TEST(players_on_the_harbour_map, follow_their_players_through_whole_games) {
-    const char* source = std::getenv("SUITE_SOURCE_DIR");
-    const std::string map = std::string(source != nullptr ? source : SUITE_SOURCE_FALLBACK) +
-                            "/data/harbor_little_city.xml";
+    const std::string map = support::source_dir() + "/data/harbor_little_city.xml";
     auto list = std::make_shared<DRAWABLE_LIST>();
     auto loaded = load_map_city(map, std::make_shared<CONCRETE_DISPLAYER_FACTORY>(list),
                                 std::make_shared<DISPLAYER_MAP_SETTINGS>(list));

@@ -8,13 +8,12 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+#include "support/test_paths.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 TEST(FuzzCorpus, EveryInputLoadsOrFailsCleanly) {
-    const char* root = std::getenv("SUITE_SOURCE_DIR");
-    const std::filesystem::path corpus =
-        std::filesystem::path(root != nullptr ? root : MAPLOADER_SOURCE_DIR) / "maploader/fuzz/corpus";
+    const std::filesystem::path corpus = std::filesystem::path(support::source_dir()) / "maploader/fuzz/corpus";
     std::size_t count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         std::ifstream in(entry.path(), std::ios::binary);

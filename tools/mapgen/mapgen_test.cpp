@@ -5,13 +5,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include "support/test_paths.hpp"
 
 namespace {
 
-std::string source_dir() {
-    const char* root = std::getenv("SUITE_SOURCE_DIR");
-    return root != nullptr ? root : MAPGEN_SOURCE_DIR;
-}
+using support::source_dir;
 
 std::string shipped(const std::string& name) {
     const std::string root = source_dir();

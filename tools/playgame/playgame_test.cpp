@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -15,9 +16,7 @@ struct outcome {
 };
 
 outcome run(const std::string& arguments) {
-    const char* binary_dir = std::getenv("SUITE_BINARY_DIR");
-    const std::string tool = std::string(binary_dir != nullptr ? binary_dir : PLAYGAME_BINARY_DIR) +
-                             "/tools/playgame/playgame";
+    const std::string tool = support::binary_dir() + "/tools/playgame/playgame";
     outcome o;
     FILE* pipe = ::popen(("'" + tool + "' " + arguments + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return o;

@@ -8,14 +8,12 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+#include "support/test_paths.hpp"
 
 namespace {
 
 TEST(FuzzCorpusTest, EveryCorpusFileIsReadOrRefusedCleanly) {
-    // The source tree from CTest's environment, else as it was at build time.
-    const char* source = std::getenv("SUITE_SOURCE_DIR");
-    const std::filesystem::path dir =
-        source != nullptr ? std::filesystem::path(source) / "client/protocol/fuzz/corpus" : NESTSEEK_FUZZ_CORPUS;
+    const std::filesystem::path dir = std::filesystem::path(support::source_dir()) / "client/protocol/fuzz/corpus";
     int files = 0;
     int messages = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
