@@ -100,6 +100,17 @@ bool wait_for(const fs::path& file, const std::string& part) {
 const std::string server_binary = NESTLINK_SERVER_BINARY;
 const std::string tool_binary = NESTLINK_TOOL_BINARY;
 
+// Starts the server on a free port in `dir`; the port it bound, or an
+// empty text when it never said.
+std::string start_server(child& server, const fs::path& dir) {
+    start(server, {server_binary}, dir, "server", {"NESTLINK_SERVER_PORT=0"});
+    if (!wait_for(server.err, "listening on port ")) return "";
+    std::smatch m;
+    const std::string err = read_file(server.err);
+    if (!std::regex_search(err, m, std::regex("listening on port ([0-9]+)"))) return "";
+    return m[1];
+}
+
 TEST(NestlinkToolTest, EncodeWritesTheExampleAndDecodeReadsIt) {
     scratch_dir dir;
     child encode;
@@ -130,12 +141,8 @@ TEST(NestlinkToolTest, DecodeOfBrokenBytesFailsWithTheStreamsText) {
 TEST(NestlinkProgramTest, RelaysBetweenTwoClientsAndSaysDownOnSigterm) {
     scratch_dir dir;
     child server;
-    start(server, {server_binary}, dir.path(), "server", {"NESTLINK_SERVER_PORT=0"});
-    ASSERT_TRUE(wait_for(server.err, "listening on port "));
-    std::smatch m;
-    const std::string err = read_file(server.err);
-    ASSERT_TRUE(std::regex_search(err, m, std::regex("listening on port ([0-9]+)")));
-    const std::string port = m[1];
+    const std::string port = start_server(server, dir.path());
+    ASSERT_FALSE(port.empty());
 
     child agent;
     start(agent, {tool_binary, "send", "--port", port, "--role", "Estate Agent", "--wait"}, dir.path(), "agent");
@@ -163,14 +170,10 @@ TEST(NestlinkProgramTest, RelaysBetweenTwoClientsAndSaysDownOnSigterm) {
 TEST(NestlinkProgramTest, SigintTellsAWaitingClientDown) {
     scratch_dir dir;
     child server;
-    start(server, {server_binary}, dir.path(), "server", {"NESTLINK_SERVER_PORT=0"});
-    ASSERT_TRUE(wait_for(server.err, "listening on port "));
-    std::smatch m;
-    const std::string err = read_file(server.err);
-    ASSERT_TRUE(std::regex_search(err, m, std::regex("listening on port ([0-9]+)")));
+    const std::string port = start_server(server, dir.path());
+    ASSERT_FALSE(port.empty());
     child watcher;
-    start(watcher, {tool_binary, "send", "--port", std::string(m[1]), "--role", "Nestseeker", "--wait"}, dir.path(),
-          "watcher");
+    start(watcher, {tool_binary, "send", "--port", port, "--role", "Nestseeker", "--wait"}, dir.path(), "watcher");
     ASSERT_TRUE(wait_for(server.out, "Nestseeker connected\n"));
     ::kill(server.pid, SIGINT);
     EXPECT_EQ(server.wait(), 128 + SIGINT);
