@@ -66,8 +66,8 @@ fuzz: fuzz-deps
 	rm -rf $(BUILD_FUZZ)/corpus && mkdir -p $(BUILD_FUZZ)/corpus/maploader $(BUILD_FUZZ)/corpus/stream
 	./$(BUILD_FUZZ)/maploader/fuzz/maploader_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
 	    -dict=maploader/fuzz/map.dict $(BUILD_FUZZ)/corpus/maploader maploader/fuzz/corpus
-	./$(BUILD_FUZZ)/client/protocol/fuzz/stream_reader_fuzz -max_total_time=$(FUZZ_SECONDS) \
-	    $(BUILD_FUZZ)/corpus/stream client/protocol/fuzz/corpus
+	./$(BUILD_FUZZ)/protocol/fuzz/stream_reader_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	    $(BUILD_FUZZ)/corpus/stream protocol/fuzz/corpus
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)

@@ -1,8 +1,8 @@
 #include "server/our_server.hpp"
 
-#include "client/protocol/printable.hpp"
-#include "client/protocol/stream_errors.hpp"
-#include "client/protocol/stream_writer.hpp"
+#include "protocol/printable.hpp"
+#include "protocol/stream_errors.hpp"
+#include "protocol/stream_writer.hpp"
 #include "support/contracts.hpp"
 
 #include <fcntl.h>

@@ -7,10 +7,10 @@
 // stalls or vanishes is dropped alone.
 #pragma once
 
-#include "client/protocol/connection.hpp"
-#include "client/protocol/message.hpp"
-#include "client/protocol/socket.hpp"
-#include "client/protocol/socket_stream.hpp"
+#include "protocol/connection.hpp"
+#include "protocol/message.hpp"
+#include "protocol/socket.hpp"
+#include "protocol/socket_stream.hpp"
 
 #include <atomic>
 #include <chrono>

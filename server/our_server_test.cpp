@@ -1,8 +1,8 @@
 #include "server/server_test_support.hpp"
 
-#include "client/protocol/allocation_probe.hpp"
-#include "client/protocol/stream_format.hpp"
-#include "client/protocol/stream_test_support.hpp"
+#include "protocol/allocation_probe.hpp"
+#include "protocol/stream_format.hpp"
+#include "protocol/stream_test_support.hpp"
 
 namespace nestlink_test {
 namespace {

@@ -2,10 +2,10 @@
 // own, and clients that speak to it over loopback.
 #pragma once
 
-#include "client/protocol/printable.hpp"
-#include "client/protocol/socket.hpp"
-#include "client/protocol/socket_stream.hpp"
-#include "client/protocol/stream_writer.hpp"
+#include "protocol/printable.hpp"
+#include "protocol/socket.hpp"
+#include "protocol/socket_stream.hpp"
+#include "protocol/stream_writer.hpp"
 #include "server/our_server.hpp"
 
 #include <gtest/gtest.h>

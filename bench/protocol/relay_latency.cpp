@@ -3,9 +3,9 @@
 // Each side answers in a thread of its own: a round trip through the relay
 // is four hops (agent, relay, seeker, relay, agent), a direct one two.
 //   build/bench/protocol/relay_latency [round_trips]
-#include "client/protocol/socket.hpp"
-#include "client/protocol/socket_stream.hpp"
-#include "client/protocol/stream_writer.hpp"
+#include "protocol/socket.hpp"
+#include "protocol/socket_stream.hpp"
+#include "protocol/stream_writer.hpp"
 #include "server/our_server.hpp"
 
 #include <pthread.h>

@@ -4,7 +4,7 @@
 #include "client/window/game_dialog.hpp"
 #include "client/message/message_place.hpp"
 #include "client/network/our_client.hpp"
-#include "client/protocol/printable.hpp"
+#include "protocol/printable.hpp"
 #include "client/window/main_window.hpp"
 #include "client/window/multiplayer_dialog.hpp"
 #include "display/city_displayer.hpp"
@@ -77,7 +77,9 @@ MAIN_CONTROLLER::MAIN_CONTROLLER() : display_list_(std::make_shared<DRAWABLE_LIS
     connect(&idle_timer_, &QTimer::timeout, this, [this] { idle_action(); });
     game_ = std::make_unique<GAME>();
     game_->set_player_figures_factory(
-        std::make_shared<MAP_PLAYER_FIGURES_FACTORY>(display_list_, main_window_->canvas()));
+        std::make_shared<MAP_PLAYER_FIGURES_FACTORY>(display_list_, main_window_->canvas(),
+                                                     MAIN_WINDOW_CONSTANTS::image_directory(),
+                                                     MAIN_WINDOW_CONSTANTS::image_extension()));
     resize_canvas();
     start();
 }

@@ -3,7 +3,7 @@
 // never goes on the wire.
 #pragma once
 
-#include "client/protocol/message.hpp"
+#include "protocol/message.hpp"
 #include "model/place.hpp"
 
 namespace nestseek {

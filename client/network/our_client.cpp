@@ -1,7 +1,7 @@
 #include "client/network/our_client.hpp"
 
-#include "client/protocol/socket_stream.hpp"
-#include "client/protocol/stream_reader.hpp"
+#include "protocol/socket_stream.hpp"
+#include "protocol/stream_reader.hpp"
 #include "support/contracts.hpp"
 
 #include <iostream>

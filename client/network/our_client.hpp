@@ -5,9 +5,9 @@
 // lets the failure go on to the caller.
 #pragma once
 
-#include "client/protocol/connection.hpp"
-#include "client/protocol/message.hpp"
-#include "client/protocol/socket.hpp"
+#include "protocol/connection.hpp"
+#include "protocol/message.hpp"
+#include "protocol/socket.hpp"
 
 #include <chrono>
 #include <memory>

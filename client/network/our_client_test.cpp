@@ -1,6 +1,6 @@
 // The network client against a scripted peer and the real relay.
 #include "client/network/our_client.hpp"
-#include "client/protocol/socket_stream.hpp"
+#include "protocol/socket_stream.hpp"
 #include "server/server_test_support.hpp"
 
 #include <thread>

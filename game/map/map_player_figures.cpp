@@ -1,6 +1,5 @@
 #include "game/map/map_player_figures.hpp"
 
-#include "client/constants/main_window_constants.hpp"
 #include "display/place_displayer.hpp"
 #include "drawing/drawable_circle.hpp"
 #include "drawing/drawable_icon.hpp"
@@ -107,17 +106,17 @@ void MAP_PLAYER_FIGURES::unmark(const PLACE& a_place) {
 // MAP_PLAYER_FIGURES_FACTORY
 
 MAP_PLAYER_FIGURES_FACTORY::MAP_PLAYER_FIGURES_FACTORY(std::shared_ptr<DRAWABLE_LIST> a_display_list,
-                                                       MAP_CANVAS* a_canvas, std::string a_image_directory)
-    : display_list_(std::move(a_display_list)), canvas_(a_canvas), image_directory_(std::move(a_image_directory)) {
+                                                       MAP_CANVAS* a_canvas, std::string a_image_directory,
+                                                       std::string a_image_extension)
+    : display_list_(std::move(a_display_list)),
+      canvas_(a_canvas),
+      image_directory_(std::move(a_image_directory)),
+      image_extension_(std::move(a_image_extension)) {
     support::require(display_list_ != nullptr, "a_display_list_exists");
 }
 
-std::string MAP_PLAYER_FIGURES_FACTORY::default_image_directory() {
-    return MAIN_WINDOW_CONSTANTS::image_directory();
-}
-
 std::string MAP_PLAYER_FIGURES_FACTORY::picture_file(const std::string& a_player_name) const {
-    return (std::filesystem::path(image_directory_) / (a_player_name + MAIN_WINDOW_CONSTANTS::image_extension()))
+    return (std::filesystem::path(image_directory_) / (a_player_name + image_extension_))
         .string();
 }
 

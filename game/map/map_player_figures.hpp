@@ -64,21 +64,21 @@ private:
 
 class MAP_PLAYER_FIGURES_FACTORY : public PLAYER_FIGURES_FACTORY {
 public:
-    // Pictures are read from a_image_directory (by default the client's
-    // picture folder), named after the player.
+    // Pictures are read from a_image_directory, named after the player with
+    // a_image_extension; the program hands in where its pictures are.
     MAP_PLAYER_FIGURES_FACTORY(std::shared_ptr<DRAWABLE_LIST> a_display_list, MAP_CANVAS* a_canvas,
-                               std::string a_image_directory = default_image_directory());
+                               std::string a_image_directory, std::string a_image_extension = ".png");
 
     std::unique_ptr<PLAYER_FIGURES> make_figures(const PLAYER& a_player) override;
 
     // image_directory + "/" + name + image_extension
     std::string picture_file(const std::string& a_player_name) const;
-    static std::string default_image_directory();
 
 private:
     std::shared_ptr<DRAWABLE_LIST> display_list_;
     MAP_CANVAS* canvas_ = nullptr;
     std::string image_directory_;
+    std::string image_extension_;
 };
 
 // The player's picture as drawn on the map (for its information box); null

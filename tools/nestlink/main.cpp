@@ -8,12 +8,12 @@
 //                                       --wait, prints every message that
 //                                       comes until one has `over` set
 // fields: --client-name TEXT --text TEXT --role ROLE (both texts) --over --my-turn
-#include "client/protocol/message.hpp"
-#include "client/protocol/printable.hpp"
-#include "client/protocol/socket.hpp"
-#include "client/protocol/socket_stream.hpp"
-#include "client/protocol/stream_reader.hpp"
-#include "client/protocol/stream_writer.hpp"
+#include "protocol/message.hpp"
+#include "protocol/printable.hpp"
+#include "protocol/socket.hpp"
+#include "protocol/socket_stream.hpp"
+#include "protocol/stream_reader.hpp"
+#include "protocol/stream_writer.hpp"
 #include "support/failure_trace.hpp"
 
 #include <chrono>

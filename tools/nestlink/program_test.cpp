@@ -1,6 +1,6 @@
 // The programs themselves: nestlink_server on a port of the system's
 // choice, driven by the nestlink tool.
-#include "client/protocol/stream_test_support.hpp"
+#include "protocol/stream_test_support.hpp"
 
 #include <gtest/gtest.h>
 

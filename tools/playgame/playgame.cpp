@@ -13,6 +13,7 @@
 // --picture F   draw the map with the players at the end into F (offscreen)
 // --images DIR  the players' pictures (default: "images" of the working
 //               directory)
+#include "client/constants/main_window_constants.hpp"
 #include "display/city_displayer.hpp"
 #include "display/concrete_displayer_factory.hpp"
 #include "display/integer_rectangle.hpp"
@@ -145,7 +146,8 @@ int run(int argc, char** argv) {
     if (o->picture) {
         dynamic_cast<CITY_DISPLAYER&>(*city->displayer()).build();
         game.set_player_figures_factory(std::make_shared<MAP_PLAYER_FIGURES_FACTORY>(
-            list, canvas.get(), o->images ? *o->images : MAP_PLAYER_FIGURES_FACTORY::default_image_directory()));
+            list, canvas.get(), o->images ? *o->images : MAIN_WINDOW_CONSTANTS::image_directory(),
+            MAIN_WINDOW_CONSTANTS::image_extension()));
     }
     if (const auto refused = game.start_game()) {
         std::cerr << *refused << "\n";

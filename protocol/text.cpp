@@ -1,4 +1,4 @@
-#include "client/protocol/text.hpp"
+#include "protocol/text.hpp"
 
 #include "support/contracts.hpp"
 

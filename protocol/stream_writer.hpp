@@ -3,8 +3,8 @@
 // graph.
 #pragma once
 
-#include "client/protocol/message.hpp"
-#include "client/protocol/stream_format.hpp"
+#include "protocol/message.hpp"
+#include "protocol/stream_format.hpp"
 
 #include <cstdint>
 #include <string_view>

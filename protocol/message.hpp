@@ -3,7 +3,7 @@
 // wire. The setters keep the very text object they are given.
 #pragma once
 
-#include "client/protocol/text.hpp"
+#include "protocol/text.hpp"
 
 #include <memory>
 

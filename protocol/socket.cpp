@@ -1,4 +1,4 @@
-#include "client/protocol/socket.hpp"
+#include "protocol/socket.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

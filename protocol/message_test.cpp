@@ -1,5 +1,5 @@
-#include "client/protocol/connection.hpp"
-#include "client/protocol/message.hpp"
+#include "protocol/connection.hpp"
+#include "protocol/message.hpp"
 #include "model/contract_expect.hpp"
 
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ TEST(ConnectionTest, KeepsACopyOfTheRoleAndTracksWaiting) {
 }  // namespace
 }  // namespace nestseek
 
-#include "client/protocol/printable.hpp"
+#include "protocol/printable.hpp"
 
 namespace nestseek::protocol {
 namespace {

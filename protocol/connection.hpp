@@ -3,8 +3,8 @@
 // socket. The server keeps the client's role name in it.
 #pragma once
 
-#include "client/protocol/socket.hpp"
-#include "client/protocol/text.hpp"
+#include "protocol/socket.hpp"
+#include "protocol/text.hpp"
 
 #include <chrono>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "client/protocol/message.hpp"
+#include "protocol/message.hpp"
 
 namespace nestseek {
 

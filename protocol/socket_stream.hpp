@@ -3,9 +3,9 @@
 // non-blocking socket delivers, bit by bit.
 #pragma once
 
-#include "client/protocol/message.hpp"
-#include "client/protocol/socket.hpp"
-#include "client/protocol/stream_reader.hpp"
+#include "protocol/message.hpp"
+#include "protocol/socket.hpp"
+#include "protocol/stream_reader.hpp"
 
 #include <optional>
 #include <vector>

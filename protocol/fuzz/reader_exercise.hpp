@@ -4,9 +4,9 @@
 // False when that property breaks.
 #pragma once
 
-#include "client/protocol/socket_stream.hpp"
-#include "client/protocol/stream_reader.hpp"
-#include "client/protocol/stream_writer.hpp"
+#include "protocol/socket_stream.hpp"
+#include "protocol/stream_reader.hpp"
+#include "protocol/stream_writer.hpp"
 
 #include <cstdint>
 #include <exception>

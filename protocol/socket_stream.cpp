@@ -1,7 +1,7 @@
-#include "client/protocol/socket_stream.hpp"
+#include "protocol/socket_stream.hpp"
 
-#include "client/protocol/stream_errors.hpp"
-#include "client/protocol/stream_writer.hpp"
+#include "protocol/stream_errors.hpp"
+#include "protocol/stream_writer.hpp"
 
 namespace nestseek::protocol {
 namespace {

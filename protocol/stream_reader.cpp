@@ -1,7 +1,7 @@
-#include "client/protocol/stream_reader.hpp"
+#include "protocol/stream_reader.hpp"
 
-#include "client/protocol/printable.hpp"
-#include "client/protocol/stream_errors.hpp"
+#include "protocol/printable.hpp"
+#include "protocol/stream_errors.hpp"
 #include "support/contracts.hpp"
 
 #include <algorithm>

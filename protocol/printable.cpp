@@ -1,4 +1,4 @@
-#include "client/protocol/printable.hpp"
+#include "protocol/printable.hpp"
 
 #include <cstdio>
 

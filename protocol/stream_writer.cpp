@@ -1,4 +1,4 @@
-#include "client/protocol/stream_writer.hpp"
+#include "protocol/stream_writer.hpp"
 
 #include "support/contracts.hpp"
 

@@ -1,4 +1,4 @@
-#include "client/protocol/connection.hpp"
+#include "protocol/connection.hpp"
 
 #include "support/contracts.hpp"
 

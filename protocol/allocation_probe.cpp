@@ -1,4 +1,4 @@
-#include "client/protocol/allocation_probe.hpp"
+#include "protocol/allocation_probe.hpp"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Replays the fuzzer's committed corpus through the same exercise.
-#include "client/protocol/fuzz/reader_exercise.hpp"
+#include "protocol/fuzz/reader_exercise.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace {
 
 TEST(FuzzCorpusTest, EveryCorpusFileIsReadOrRefusedCleanly) {
-    const std::filesystem::path dir = std::filesystem::path(support::source_dir()) / "client/protocol/fuzz/corpus";
+    const std::filesystem::path dir = std::filesystem::path(support::source_dir()) / "protocol/fuzz/corpus";
     int files = 0;
     int messages = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {

@@ -1,9 +1,9 @@
-#include "client/protocol/connection.hpp"
-#include "client/protocol/socket.hpp"
-#include "client/protocol/socket_stream.hpp"
-#include "client/protocol/stream_errors.hpp"
-#include "client/protocol/stream_test_support.hpp"
-#include "client/protocol/stream_writer.hpp"
+#include "protocol/connection.hpp"
+#include "protocol/socket.hpp"
+#include "protocol/socket_stream.hpp"
+#include "protocol/stream_errors.hpp"
+#include "protocol/stream_test_support.hpp"
+#include "protocol/stream_writer.hpp"
 
 #include <gtest/gtest.h>
 

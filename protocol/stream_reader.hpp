@@ -4,8 +4,8 @@
 // exactly one stream and nothing past its last block.
 #pragma once
 
-#include "client/protocol/message.hpp"
-#include "client/protocol/stream_format.hpp"
+#include "protocol/message.hpp"
+#include "protocol/stream_format.hpp"
 
 #include <cstdint>
 #include <limits>

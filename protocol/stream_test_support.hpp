@@ -3,7 +3,7 @@
 // and helpers to put streams together by hand.
 #pragma once
 
-#include "client/protocol/stream_writer.hpp"
+#include "protocol/stream_writer.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
-#include "client/protocol/allocation_probe.hpp"
-#include "client/protocol/stream_errors.hpp"
-#include "client/protocol/stream_reader.hpp"
-#include "client/protocol/stream_test_support.hpp"
-#include "client/protocol/stream_writer.hpp"
+#include "protocol/allocation_probe.hpp"
+#include "protocol/stream_errors.hpp"
+#include "protocol/stream_reader.hpp"
+#include "protocol/stream_test_support.hpp"
+#include "protocol/stream_writer.hpp"
 #include "support/contracts.hpp"
 
 #include <gtest/gtest.h>
