@@ -21,6 +21,10 @@ constexpr int spacing_y = 120;
 // centred on any place at zoom 1.0 shows about 1024 x 560 map units.
 constexpr int margin_x = 560;
 constexpr int margin_y = 320;
+// Towards east and north, where the coordinates have room, as far as the
+// view reaches at zoom 2.0.
+constexpr int far_margin_x = 1060;
+constexpr int far_margin_y = 600;
 // Whole columns and rows are shifted a little, never single places.
 constexpr int shift_x = 10;
 constexpr int shift_y = 8;
@@ -191,8 +195,8 @@ private:
     int id(int col, int row) const { return row * s_.columns + col; }
     bool inside(int col, int row) const { return col >= 0 && row >= 0 && col < s_.columns && row < s_.rows; }
     bool land(int col, int row) const { return inside(col, row) && cells_[id(col, row)].land; }
-    int width() const { return 2 * margin_x + (s_.columns - 1) * spacing_x; }
-    int height() const { return 2 * margin_y + (s_.rows - 1) * spacing_y; }
+    int width() const { return margin_x + (s_.columns - 1) * spacing_x + far_margin_x; }
+    int height() const { return margin_y + (s_.rows - 1) * spacing_y + far_margin_y; }
 
     void lay_out_places();
     void plan_lines();
@@ -408,6 +412,7 @@ void city_plan::choose_stations() {
     struct end_ref {
         std::size_t line, link;
         int end;
+        bool diagonal;  // preferred: it reaches the corner without a kink
     };
     std::vector<std::optional<end_ref>> upper_left(n), lower_right(n);
     std::vector<std::set<std::string>> served_by(n);
@@ -421,10 +426,11 @@ void city_plan::choose_stations() {
             const int dy = cells_[b].y - cells_[a].y;
             if (std::abs(dy) * 4 > std::abs(dx)) {
                 const bool a_to_east_or_south = dx - dy > 0;
+                const bool diagonal = std::abs(dx) * 4 > std::abs(dy);
                 auto& at_a = a_to_east_or_south ? lower_right[a] : upper_left[a];
                 auto& at_b = a_to_east_or_south ? upper_left[b] : lower_right[b];
-                if (!at_a) at_a = end_ref{k, i, 0};
-                if (!at_b) at_b = end_ref{k, i, 1};
+                if (!at_a || (diagonal && !at_a->diagonal)) at_a = end_ref{k, i, 0, diagonal};
+                if (!at_b || (diagonal && !at_b->diagonal)) at_b = end_ref{k, i, 1, diagonal};
             }
             if (l.type != "walking") {
                 served_by[a].insert(l.type);
@@ -452,15 +458,31 @@ void city_plan::plan_background() {
     const int h = height();
     background_.push_back({rgb{233, 228, 208}, {{0, 0}, {w, 0}, {w, h}, {0, h}}});
 
-    // Woods and meadows beyond the town.
-    const int woods = 3 + s_.columns * s_.rows / 40;
+    // Woods and meadows beyond the town, in turn to the west, the east and
+    // the north of it.
+    const int woods = 4 + s_.columns * s_.rows / 20;
+    const int east = w - far_margin_x;
+    const int north = h - far_margin_y;
     for (int k = 0; k < woods; ++k) {
-        const bool sideways = k % 2 == 0;
-        const int px = sideways ? (k % 4 == 0 ? margin_x / 2 : w - margin_x / 2) : random_.between(margin_x, w - margin_x);
-        const int py = sideways ? random_.between(h / 3, h - margin_y / 2) : h - margin_y / 2;
+        int px = 0;
+        int py = 0;
+        switch (k % 3) {
+            case 0:
+                px = margin_x / 2;
+                py = random_.between(margin_y, north);
+                break;
+            case 1:
+                px = random_.between(east + margin_x / 2, w - 200);
+                py = random_.between(margin_y, h - 200);
+                break;
+            default:
+                px = random_.between(margin_x, east);
+                py = random_.between(north + margin_y / 2, h - 200);
+                break;
+        }
         const int rx = random_.between(90, 150);
         const int ry = random_.between(60, 100);
-        polygon wood{rgb{200, 222, 182}, {}};
+        polygon wood{k % 2 == 0 ? rgb{200, 222, 182} : rgb{188, 216, 170}, {}};
         const std::array<std::array<int, 2>, 10> shape = {
             {{1000, 0}, {810, 590}, {310, 950}, {-310, 950}, {-810, 590}, {-1000, 0}, {-810, -590}, {-310, -950},
              {310, -950}, {810, -590}}};
@@ -569,6 +591,16 @@ std::vector<point> city_plan::link_points(const line_plan& l, std::size_t link) 
         side_y = -side_y;
     }
     const auto along = [&](long long d, long long s) { return static_cast<int>((d * ramp + s * beside) / length); };
+    if (std::abs(dx) * 4 > std::abs(dy) && std::abs(dy) * 4 > std::abs(dx)) {
+        // No street runs along a diagonal: one bend past the cell halfway.
+        const int col = (from % s_.columns + to % s_.columns) / 2;
+        const int row = (from / s_.columns + to / s_.columns) / 2;
+        const stop& half = cells_[static_cast<std::size_t>(id(col, row))];
+        return {a,
+                {static_cast<int>(half.x + side_x * (beside + 4) / length),
+                 static_cast<int>(half.y + side_y * (beside + 4) / length)},
+                b};
+    }
     return {a,
             {a.x + along(dx, side_x), a.y + along(dy, side_y)},
             {b.x - along(dx, -side_x), b.y - along(dy, -side_y)},
