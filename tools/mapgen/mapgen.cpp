@@ -597,8 +597,8 @@ std::vector<point> city_plan::link_points(const line_plan& l, std::size_t link) 
         const int row = (from / s_.columns + to / s_.columns) / 2;
         const stop& half = cells_[static_cast<std::size_t>(id(col, row))];
         return {a,
-                {static_cast<int>(half.x + side_x * (beside + 4) / length),
-                 static_cast<int>(half.y + side_y * (beside + 4) / length)},
+                {static_cast<int>(half.x + side_x * (beside - 2) / length),
+                 static_cast<int>(half.y + side_y * (beside - 2) / length)},
                 b};
     }
     return {a,
