@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <set>
 #include "support/test_paths.hpp"
 
@@ -89,24 +91,85 @@ TEST_P(ShippedMap, LoadsAndIsFitToPlayOn) {
     }
     EXPECT_EQ(reached.size(), c.places().count());
 
-    // Every link undirected, drawn from place to place.
+    // Every link undirected, drawn from place to place. A station takes no
+    // picture: the ends of its links span the box it is drawn as, large
+    // enough to see and to click, small enough to stay one stop.
     bool quiet_links = false;
+    std::map<const PLACE*, std::vector<COORDINATE>> station_ends;
     for (const LINK* l : c.links()) {
         EXPECT_FALSE(l->directed());
         quiet_links = quiet_links || l->type() == "metro" || l->type() == "walking";
         ASSERT_NE(l->polypoints(), nullptr);
         ASSERT_GE(l->polypoints()->size(), 2u);
-        EXPECT_EQ(l->polypoints()->front().out(), l->from_place()->position()->out());
-        EXPECT_EQ(l->polypoints()->back().out(), l->to_place()->position()->out());
+        const std::pair<const PLACE*, const COORDINATE*> ends[] = {{l->from_place(), &l->polypoints()->front()},
+                                                                   {l->to_place(), &l->polypoints()->back()}};
+        for (const auto& [place, end] : ends) {
+            if (place->is_station()) {
+                station_ends[place].push_back(*end);
+            } else {
+                EXPECT_EQ(end->out(), place->position()->out()) << place->name();
+            }
+        }
     }
     EXPECT_TRUE(quiet_links);
+    EXPECT_FALSE(station_ends.empty());
+    for (const auto& [station, points] : station_ends) {
+        const auto [left, right] = std::minmax_element(points.begin(), points.end(),
+                                                       [](const auto& a, const auto& b) { return a.x() < b.x(); });
+        const auto [low, high] = std::minmax_element(points.begin(), points.end(),
+                                                     [](const auto& a, const auto& b) { return a.y() < b.y(); });
+        EXPECT_GE(right->x() - left->x(), 8) << station->name();
+        EXPECT_LE(right->x() - left->x(), 12) << station->name();
+        EXPECT_GE(high->y() - low->y(), 16) << station->name();
+        EXPECT_LE(high->y() - low->y(), 24) << station->name();
+    }
+
+    // Every other place shows a stop picture that is there.
+    std::set<std::string> pictured;
+    for (const auto& picture : settings->pictures) {
+        EXPECT_TRUE(picture.file.has_value()) << picture.place;
+        if (picture.file) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(*picture.file)) << *picture.file;
+        }
+        EXPECT_TRUE(pictured.insert(picture.place).second) << picture.place;
+    }
+    for (const PLACE* p : places) EXPECT_EQ(pictured.count(p->name()), p->is_station() ? 0u : 1u) << p->name();
+
+    // The land reaches beyond every place by half the window's view at zoom
+    // 1.0 (1024 x 560 map units), so no view centred on a place runs off it.
+    ASSERT_FALSE(settings->polygons.empty());
+    const auto& land = settings->polygons.front().corners;
+    ASSERT_EQ(land.size(), 4u);
+    const auto [land_left, land_right] =
+        std::minmax_element(land.begin(), land.end(), [](const auto& a, const auto& b) { return a.x() < b.x(); });
+    const auto [land_low, land_high] =
+        std::minmax_element(land.begin(), land.end(), [](const auto& a, const auto& b) { return a.y() < b.y(); });
+    EXPECT_LE(land_left->x(), min_x - 512);
+    EXPECT_GE(land_right->x(), max_x + 512);
+    EXPECT_LE(land_low->y(), min_y - 280);
+    EXPECT_GE(land_high->y(), max_y + 280);
 
     // Lines: one line_displayer each, unique names, simple paths written
     // in chain order, trams of three stops or more.
     EXPECT_EQ(settings->looks.size(), c.lines().count());
     std::set<std::string> names;
-    for (const auto& look : settings->looks) names.insert(look.line);
+    std::map<std::string, map_color> colors;
+    for (const auto& look : settings->looks) {
+        names.insert(look.line);
+        ASSERT_TRUE(look.value.standard_color.has_value()) << look.line;
+        colors[look.line] = *look.value.standard_color;
+    }
     EXPECT_EQ(names.size(), settings->looks.size());
+    // Lines that share a stop can be told apart by their colour.
+    for (const PLACE* p : places) {
+        std::map<std::string, const LINE*> here;
+        for (const LINK* l : p->outgoing_links()) here[l->line()->name()] = l->line();
+        for (auto a = here.begin(); a != here.end(); ++a) {
+            for (auto b = std::next(a); b != here.end(); ++b) {
+                EXPECT_FALSE(colors[a->first] == colors[b->first]) << a->first << " and " << b->first << " at " << p->name();
+            }
+        }
+    }
     for (const auto& [name, line] : c.lines()) {
         const ONE_WAY_LINE& chain = line->sw_to_ne_line();
         std::set<const PLACE*> stops;

@@ -1,8 +1,10 @@
-// The map generator: a harbour city on a jittered grid with a water basin,
-// bus lines along the rows, tram lines down every third column, rail lines
-// through the main station, some metro lines and footpaths, and a
-// background of coloured polygons. Integer arithmetic and our own random
-// sequence only, so the same settings give the same bytes everywhere.
+// The map generator: a harbour city on a grid of straight streets with a
+// water basin, bus lines along the rows, tram lines up every third column,
+// rail lines through the main station, some metro lines and footpaths, stops
+// drawn with the pictures in images/ (named relative to data/), and a
+// background of land, sea, woods and parks wide enough for the window's view
+// around every place. Integer arithmetic and our own random sequence only,
+// so the same settings give the same bytes everywhere.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Draws the client's pictures: the players (Agent, Seeker 1 to 8), the tool
-// buttons and their inactive variants, the two cursors and the two dialog
-// icons, as PNG files with transparent backgrounds.
+// buttons and their inactive variants, the two cursors, the two dialog
+// icons and the stops of the shipped maps, as PNG files with transparent
+// backgrounds.
 //
 //   make_pictures <folder>
 #include "support/failure_trace.hpp"
@@ -25,8 +26,8 @@ namespace {
 
 using painter_fn = std::function<void(QPainter&)>;
 
-QImage draw(int size, const painter_fn& paint) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+QImage draw(int width, int height, const painter_fn& paint) {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -34,6 +35,10 @@ QImage draw(int size, const painter_fn& paint) {
     paint(p);
     p.end();
     return image;
+}
+
+QImage draw(int size, const painter_fn& paint) {
+    return draw(size, size, paint);
 }
 
 void save(const QImage& image, const QString& folder, const QString& name) {
@@ -278,6 +283,39 @@ void landmark_info(QPainter& p) {
     p.drawText(QRectF(30, 4, 14, 14), Qt::AlignCenter, "i");
 }
 
+// Map stops ------------------------------------------------------------------
+//
+// A white disc with a dark ring in the middle of a taller, see-through
+// picture. The maps draw names above and to the right of a stop's picture
+// at a fixed pixel size; the room above and below keeps a name clear of the
+// lines through its stop also at the widest zoom.
+
+const QColor stop_ring(33, 37, 41);
+
+void stop_disc(QPainter& p, double width, double height, double diameter, double ring) {
+    const QPointF c(width / 2, height / 2);
+    const double r = diameter / 2 - ring / 2;
+    p.setPen(QPen(stop_ring, ring));
+    p.setBrush(Qt::white);
+    p.drawEllipse(c, r, r);
+}
+
+void stop(QPainter& p) {
+    stop_disc(p, 14, 28, 14, 3);
+}
+
+void interchange(QPainter& p) {
+    stop_disc(p, 18, 32, 18, 3.5);
+}
+
+// The main station: a larger stop with a red core.
+void main_station(QPainter& p) {
+    stop_disc(p, 22, 36, 22, 4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 30, 45));
+    p.drawEllipse(QPointF(11, 18), 3.5, 3.5);
+}
+
 int run(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: make_pictures <folder>\n";
@@ -309,6 +347,9 @@ int run(int argc, char** argv) {
     save(draw(32, info_cursor), folder, "info_cursor");
     save(draw(48, shortest_path), folder, "shortest_path");
     save(draw(48, landmark_info), folder, "landmark_info");
+    save(draw(14, 28, stop), folder, "map_stop");
+    save(draw(18, 32, interchange), folder, "map_interchange");
+    save(draw(22, 36, main_station), folder, "map_main_station");
     return 0;
 }
 

@@ -1,0 +1,20 @@
+# Runs make_pictures into OUT and compares every picture it draws with the
+# committed one in IMAGES, byte for byte.
+file(REMOVE_RECURSE "${OUT}")
+execute_process(COMMAND "${TOOL}" "${OUT}" RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "make_pictures failed: ${status}")
+endif()
+file(GLOB drawn RELATIVE "${OUT}" "${OUT}/*.png")
+list(LENGTH drawn count)
+if(count LESS 1)
+  message(FATAL_ERROR "make_pictures drew nothing")
+endif()
+foreach(name IN LISTS drawn)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${OUT}/${name}" "${IMAGES}/${name}"
+                  RESULT_VARIABLE differs)
+  if(NOT differs EQUAL 0)
+    message(SEND_ERROR "${name} differs from images/${name}: run make_pictures images")
+  endif()
+endforeach()
+message(STATUS "${count} pictures as committed")
