@@ -637,6 +637,7 @@ void MAIN_CONTROLLER::start_game_in_versus_mode() {
     } else {
         // The game comes from the agent; this side's choices are not used.
         clear_game();
+        main_window_->canvas()->redraw();
         main_window_->set_game_text(
             "Versus: waiting for the Estate Agent to start the game.\n"
             "The Estate Agent chooses the map and the number of Nestseekers.");
@@ -750,9 +751,9 @@ void MAIN_CONTROLLER::show_versus_turn() {
         line = is_estate_agent_ ? "Versus: waiting for the Nestseekers..." : "Versus: waiting for the Estate Agent...";
     }
     main_window_->setWindowTitle(QString::fromUtf8(main_window_title) + " - " + QString::fromStdString(line));
-    std::string text = g.info_text() + "\n" + line + "\n";
+    std::string text = line + "\n";
     if (!versus_note_.empty()) text += versus_note_ + "\n";
-    main_window_->set_game_text(text);
+    main_window_->set_game_text(text + "\n" + g.info_text());
 }
 
 void MAIN_CONTROLLER::versus_click(const REAL_COORDINATE& a_point) {

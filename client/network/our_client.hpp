@@ -39,6 +39,9 @@ public:
     bool scan_from_server();
     // Blocks until a message with `over` set has been taken in.
     void processing();
+    // Blocks until bytes (or the end of the connection) have come or the
+    // time is up; true when they have.
+    bool wait_readable(std::chrono::milliseconds a_timeout) const { return in_out_->wait_readable(a_timeout); }
     void set_message(std::shared_ptr<MESSAGE> a_message) { message_out_ = std::move(a_message); }
     void cleanup();
 
