@@ -520,7 +520,7 @@ bool MAIN_CONTROLLER::establish_connection() {
         client_ = std::make_unique<OUR_CLIENT>(host, *port);
         message_ = make_message(role(), role());
         client_->send(*message_);
-    } catch (const std::exception& e) {
+    } catch (const std::runtime_error& e) {
         client_.reset();
         d.unfreeze();
         inform("No game server answers at " + host + " port " + std::to_string(*port) + " (" +
@@ -565,7 +565,7 @@ void MAIN_CONTROLLER::scan_from_server() {
             }
             handle_server_message(*in);
         }
-    } catch (const std::exception& e) {
+    } catch (const std::runtime_error& e) {
         end_versus("The connection to the game server is lost (" + protocol::printable(e.what(), 120) +
                    "). The game ends.");
     }
@@ -584,7 +584,7 @@ void MAIN_CONTROLLER::handle_server_message(const MESSAGE& a_message) {
         // Further ones come when someone registers again; they change nothing.
         if (phase_ != versus_phase::registering) return;
         main_window_->setWindowTitle(peer_title(text));
-        phase_ = is_estate_agent_ ? versus_phase::playing : versus_phase::waiting_for_setup;
+        phase_ = versus_phase::ready;
         hold_messages_ = true;
         if (multiplayer_dialog_ != nullptr) multiplayer_dialog_->accept();
         return;
@@ -593,7 +593,7 @@ void MAIN_CONTROLLER::handle_server_message(const MESSAGE& a_message) {
         end_versus("The other player (" + other.substr(4) + ") has left. The game ends.");
         return;
     }
-    if (!is_estate_agent_ && text.rfind(versus::setup_prefix, 0) == 0 && phase_ == versus_phase::waiting_for_setup) {
+    if (!is_estate_agent_ && text.rfind(versus::setup_prefix, 0) == 0 && phase_ == versus_phase::ready) {
         const std::optional<versus::setup> s = versus::read_setup(text, {little_map_file, big_map_file});
         if (!s) {
             end_versus("The Estate Agent's game makes no sense here: \"" + protocol::printable(text, 80) +
@@ -700,7 +700,7 @@ void MAIN_CONTROLLER::send_to_other_side(const std::string& a_text) {
     message_ = make_message(role(), a_text);
     try {
         client_->send(*message_);
-    } catch (const std::exception& e) {
+    } catch (const std::runtime_error& e) {
         end_versus("The game server cannot be reached (" + protocol::printable(e.what(), 120) + "). The game ends.");
     }
 }
@@ -714,7 +714,7 @@ void MAIN_CONTROLLER::leave_versus() {
             message_ = std::make_shared<MESSAGE>();
             message_->set_over(true);
             client_->send(*message_);
-        } catch (const std::exception&) {
+        } catch (const std::runtime_error&) {
             // The server is gone already.
         }
         client_->cleanup();

@@ -161,7 +161,9 @@ private:
     void open_chosen_map();
     // Opens the chosen map and starts the game on it, or takes a break.
     void start_on_chosen_map();
-    enum class versus_phase { none, registering, waiting_for_setup, playing };
+    // registering: until "Halleluja"; ready: both sides are there, the
+    // game is not set up yet; playing: the shared game runs.
+    enum class versus_phase { none, registering, ready, playing };
 
     void versus_click(const REAL_COORDINATE& a_point);
     bool is_local(const PLAYER& a_player) const;
