@@ -321,7 +321,15 @@ INSTANTIATE_TEST_SUITE_P(
                          p.agent.cancel_while_waiting = true;
                          p.agent.c.open_game_dialog();
                      },
-                     "", "The other player (Estate Agent) has left"}),
+                     "", "The other player (Estate Agent) has left"},
+        failure_case{"a_game_of_ones_own",
+                     [](server_process&, versus_pair& p) {
+                         p.seeker.versus = false;
+                         p.seeker.c.open_game_dialog();
+                         EXPECT_EQ(p.seeker.c.client(), nullptr);
+                         EXPECT_EQ(p.seeker.c.game().game_mode(), GAME::seek_game);
+                     },
+                     "The other player (Nestseekers) has left", ""}),
     [](const ::testing::TestParamInfo<failure_case>& i) { return std::string(i.param.name); });
 
 TEST(versus, no_server_is_told_and_the_dialog_can_be_used_again) {
