@@ -89,7 +89,6 @@ MAIN_CONTROLLER::MAIN_CONTROLLER() : display_list_(std::make_shared<DRAWABLE_LIS
 
 MAIN_CONTROLLER::~MAIN_CONTROLLER() {
     idle_timer_.stop();
-    server_notifier_.reset();
     multiplayer_dialog_.reset();
     game_dialog_.reset();
     // The players' figures go before the city they stand on.
@@ -535,12 +534,16 @@ bool MAIN_CONTROLLER::establish_connection() {
 
 void MAIN_CONTROLLER::watch_server(bool a_on) {
     if (!a_on || client_ == nullptr || !client_->is_open()) {
-        server_notifier_.reset();
+        if (server_notifier_ != nullptr) {
+            server_notifier_->setEnabled(false);
+            server_notifier_->deleteLater();
+            server_notifier_ = nullptr;
+        }
         return;
     }
     if (server_notifier_ == nullptr) {
-        server_notifier_ = std::make_unique<QSocketNotifier>(client_->descriptor(), QSocketNotifier::Read);
-        connect(server_notifier_.get(), &QSocketNotifier::activated, this, [this] { scan_from_server(); });
+        server_notifier_ = new QSocketNotifier(client_->descriptor(), QSocketNotifier::Read, this);
+        connect(server_notifier_, &QSocketNotifier::activated, this, [this] { scan_from_server(); });
     }
     server_notifier_->setEnabled(!hold_messages_);
 }
@@ -706,7 +709,7 @@ void MAIN_CONTROLLER::send_to_other_side(const std::string& a_text) {
 }
 
 void MAIN_CONTROLLER::leave_versus() {
-    server_notifier_.reset();
+    watch_server(false);
     if (client_ != nullptr && client_->is_open()) {
         try {
             client_->send(*make_message(role(), versus::leave_text(role())));

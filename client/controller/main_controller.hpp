@@ -194,7 +194,9 @@ private:
     std::shared_ptr<MESSAGE_PLACE> message_ex_;
     bool is_estate_agent_ = false;
     versus_phase phase_ = versus_phase::none;
-    std::unique_ptr<QSocketNotifier> server_notifier_;
+    // A child of the controller; it goes by deleteLater, since it may be
+    // left from inside its own signal.
+    QSocketNotifier* server_notifier_ = nullptr;
     // Messages wait in the client while the dialogs finish.
     bool hold_messages_ = false;
     bool in_scan_ = false;
