@@ -3,6 +3,7 @@
 #include "client/window/about_dialog.hpp"
 #include "client/window/game_dialog.hpp"
 #include "client/message/message_place.hpp"
+#include "client/message/versus_text.hpp"
 #include "client/network/our_client.hpp"
 #include "protocol/printable.hpp"
 #include "client/window/main_window.hpp"
@@ -33,12 +34,14 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSocketNotifier>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QWheelEvent>
 
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <variant>
 
 namespace nestseek {
@@ -130,18 +133,8 @@ void MAIN_CONTROLLER::connect_handlers() {
 
 void MAIN_CONTROLLER::close() {
     if (closed_) return;
-    if (client_ != nullptr && client_->is_open()) {
-        // The server takes a message with `over` set as this client leaving.
-        auto bye = std::make_shared<MESSAGE>();
-        bye->set_over(true);
-        message_ = bye;
-        try {
-            client_->send(*bye);
-        } catch (const std::exception&) {
-            // The server is gone already; the program ends all the same.
-        }
-        client_->cleanup();
-    }
+    // The other side hears that this one leaves.
+    if (client_ != nullptr) leave_versus();
     take_a_break(true);
     unregister_idle();
     closed_ = true;
@@ -181,6 +174,8 @@ void MAIN_CONTROLLER::idle_action() {
     }
     if (g.state() == GAME::prepare_state) prepare();
     if (g.state() == GAME::play_state) {
+        // The other side's move, as if its player had clicked here.
+        if (!take_remote_move()) return;
         play();
         if (g.current_player() != nullptr && is_computer_brain(*g.current_player())) {
             sleep_and_process(pause_after_play_);
@@ -198,9 +193,11 @@ void MAIN_CONTROLLER::idle_action() {
         end_game();
     } else if (g.state() == GAME::play_state && g.current_player() != nullptr &&
                !is_computer_brain(*g.current_player())) {
-        // A human has still to choose: wait for the next click.
-        idle_timer_.stop();
+        // A human has still to choose: wait for the next click (or, in
+        // the Versus mode, for the other side's move).
+        if (!(versus_playing() && !remote_moves_.empty() && !is_local(*g.current_player()))) idle_timer_.stop();
     }
+    show_versus_turn();
 }
 
 void MAIN_CONTROLLER::prepare() {
@@ -363,6 +360,8 @@ void MAIN_CONTROLLER::check_game_mode() {
     if (game_dialog_->versus_mode()->isChecked()) {
         open_multiplayer_dialog();
     } else {
+        // A game of one's own: a Versus game before it is left.
+        if (client_ != nullptr) leave_versus();
         start_game_after_dialog();
     }
 }
@@ -467,17 +466,30 @@ void MAIN_CONTROLLER::open_city(const std::string& a_path) {
 
 // ------------------------------------------------------ versus
 
+const char* MAIN_CONTROLLER::role() const {
+    return is_estate_agent_ ? MULTIPLAYER_DIALOG::agent_role : MULTIPLAYER_DIALOG::seeker_role;
+}
+
+bool MAIN_CONTROLLER::is_local(const PLAYER& a_player) const { return a_player.is_estate_agent() == is_estate_agent_; }
+
+bool MAIN_CONTROLLER::my_turn() const {
+    if (!versus_playing() || game_->is_game_over() || end_game_called_once_) return false;
+    const PLAYER* p = game_->current_player();
+    return p != nullptr && is_local(*p);
+}
+
 void MAIN_CONTROLLER::open_multiplayer_dialog() {
     multiplayer_dialog_ = std::make_unique<MULTIPLAYER_DIALOG>(game_dialog_.get());
     MULTIPLAYER_DIALOG& d = *multiplayer_dialog_;
-    connect(d.start_button(), &QPushButton::clicked, &d, [this] {
-        if (establish_connection()) multiplayer_dialog_->accept();
-    });
+    connect(d.start_button(), &QPushButton::clicked, &d, [this] { establish_connection(); });
     const int answer = run_dialog(d);
     multiplayer_dialog_.reset();
+    hold_messages_ = false;
     if (answer == QDialog::Accepted && client_ != nullptr && !closed_) {
         start_game_in_versus_mode();
     } else {
+        // Cancelled, also while waiting for the other side: the attempt goes.
+        if (client_ != nullptr) leave_versus();
         toggle_break();
     }
 }
@@ -489,82 +501,284 @@ bool MAIN_CONTROLLER::establish_connection() {
         inform("The port must be a whole number from 1 to 65535.");
         return false;
     }
+    const std::string host = d.ip_address()->text().trimmed().toStdString();
+    if (host.empty()) {
+        inform("Please enter the game server's host.");
+        return false;
+    }
     d.freeze();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const bool agent = d.agent_button()->isChecked();
-    const char* role = agent ? MULTIPLAYER_DIALOG::agent_role : MULTIPLAYER_DIALOG::seeker_role;
+    // A new Versus game: the old connection and its game go first.
     if (client_ != nullptr) {
-        // A new Versus game: the old connection goes.
-        try {
-            auto bye = std::make_shared<MESSAGE>();
-            bye->set_over(true);
-            if (client_->is_open()) client_->send(*bye);
-        } catch (const std::exception&) {
-        }
-        client_->cleanup();
-        client_.reset();
+        const bool was_running = versus_playing() && idle_registered_;
+        leave_versus();
+        if (was_running) end_game();
     }
-    client_ = std::make_unique<OUR_CLIENT>(d.ip_address()->text().toStdString(), *port);
-    message_ = make_message(role, role);
-    client_->send(*message_);
-    client_->processing();
-    main_window_->setWindowTitle(peer_title(text_of(client_->message_in()->text())));
-    is_estate_agent_ = agent;
-    my_turn_ = agent;
+    is_estate_agent_ = d.agent_button()->isChecked();
+    try {
+        client_ = std::make_unique<OUR_CLIENT>(host, *port);
+        message_ = make_message(role(), role());
+        client_->send(*message_);
+    } catch (const std::runtime_error& e) {
+        client_.reset();
+        d.unfreeze();
+        inform("No game server answers at " + host + " port " + std::to_string(*port) + " (" +
+               protocol::printable(e.what(), 120) + ").\nStart nestlink_server there, or check the host and port.");
+        return false;
+    }
+    phase_ = versus_phase::registering;
+    main_window_->setWindowTitle(QString::fromUtf8(main_window_title) + " - waiting for the other player...");
+    watch_server(true);
     return true;
+}
+
+void MAIN_CONTROLLER::watch_server(bool a_on) {
+    if (!a_on || client_ == nullptr || !client_->is_open()) {
+        if (server_notifier_ != nullptr) {
+            server_notifier_->setEnabled(false);
+            server_notifier_->deleteLater();
+            server_notifier_ = nullptr;
+        }
+        return;
+    }
+    if (server_notifier_ == nullptr) {
+        server_notifier_ = new QSocketNotifier(client_->descriptor(), QSocketNotifier::Read, this);
+        connect(server_notifier_, &QSocketNotifier::activated, this, [this] { scan_from_server(); });
+    }
+    server_notifier_->setEnabled(!hold_messages_);
+}
+
+void MAIN_CONTROLLER::scan_from_server() {
+    if (in_scan_ || client_ == nullptr || closed_) return;
+    in_scan_ = true;
+    struct leave {
+        bool& flag;
+        ~leave() { flag = false; }
+    } guard{in_scan_};
+    // The notifier rests while messages are handled: a handler may open a
+    // dialog, whose loop must not spin on the readable socket.
+    if (server_notifier_ != nullptr) server_notifier_->setEnabled(false);
+    try {
+        while (client_ != nullptr && client_->is_open() && !hold_messages_ && !closed_) {
+            if (!client_->scan_from_server()) break;
+            const std::shared_ptr<MESSAGE> in = client_->message_in();
+            if (in == nullptr) {
+                end_versus("The game server sent something that is no message. The game ends.");
+                break;
+            }
+            handle_server_message(*in);
+        }
+    } catch (const std::runtime_error& e) {
+        end_versus("The connection to the game server is lost (" + protocol::printable(e.what(), 120) +
+                   "). The game ends.");
+    }
+    if (client_ != nullptr && server_notifier_ != nullptr) server_notifier_->setEnabled(!hold_messages_);
+}
+
+void MAIN_CONTROLLER::handle_server_message(const MESSAGE& a_message) {
+    const std::string text = text_of(a_message.text());
+    const std::string sender = text_of(a_message.client_name());
+    const std::string other = is_estate_agent_ ? "the Nestseekers" : "the Estate Agent";
+    if (text == "Down" && sender.empty()) {
+        end_versus("The game server has shut down. The game ends.");
+        return;
+    }
+    if (text == "Halleluja" && sender.empty()) {
+        // Further ones come when someone registers again; they change nothing.
+        if (phase_ != versus_phase::registering) return;
+        main_window_->setWindowTitle(peer_title(text));
+        phase_ = versus_phase::ready;
+        hold_messages_ = true;
+        if (multiplayer_dialog_ != nullptr) multiplayer_dialog_->accept();
+        return;
+    }
+    if (versus::is_leave(text)) {
+        end_versus("The other player (" + other.substr(4) + ") has left. The game ends.");
+        return;
+    }
+    if (!is_estate_agent_ && text.rfind(versus::setup_prefix, 0) == 0 && phase_ == versus_phase::ready) {
+        const std::optional<versus::setup> s = versus::read_setup(text, {little_map_file, big_map_file});
+        if (!s) {
+            end_versus("The Estate Agent's game makes no sense here: \"" + protocol::printable(text, 80) +
+                       "\". The game ends.");
+            return;
+        }
+        if (start_versus_game(*s)) {
+            versus_note_ = "The Estate Agent chose the game: " +
+                           std::string(s->map_file == little_map_file ? little_city_name : big_city_name) + ", " +
+                           std::to_string(s->seekers) + (s->seekers == 1 ? " Nestseeker." : " Nestseekers.");
+            show_versus_turn();
+        }
+        return;
+    }
+    if (const std::optional<std::string> place = versus::read_move(text); place && phase_ == versus_phase::playing) {
+        if (game_->is_game_over() || end_game_called_once_) {
+            end_versus("The games on the two computers differ: a move to " + protocol::printable(*place, 60) +
+                       " came after the end of the game.");
+            return;
+        }
+        remote_moves_.push_back(*place);
+        arm_idle();
+        return;
+    }
+    end_versus("The other side sent a message that makes no sense here: \"" + protocol::printable(text, 80) +
+               "\". The game ends.");
 }
 
 void MAIN_CONTROLLER::start_game_in_versus_mode() {
     support::require(game_dialog_ != nullptr, "game_dialog_was_opened");
-    game_->set_game_mode(versus_game);
-    game_->set_number_of_seekers(game_dialog_->number_of_seekers()->value());
-    start_on_chosen_map();
+    if (is_estate_agent_) {
+        versus::setup s;
+        s.map_file = game_dialog_->little_map()->isChecked() ? little_map_file : big_map_file;
+        s.seekers = game_dialog_->number_of_seekers()->value();
+        s.seed = std::random_device{}();
+        versus_note_.clear();
+        if (start_versus_game(s)) {
+            send_to_other_side(versus::setup_text(s));
+            show_versus_turn();
+        }
+    } else {
+        // The game comes from the agent; this side's choices are not used.
+        clear_game();
+        main_window_->canvas()->redraw();
+        main_window_->set_game_text(
+            "Versus: waiting for the Estate Agent to start the game.\n"
+            "The Estate Agent chooses the map and the number of Nestseekers.");
+        main_window_->setWindowTitle(QString::fromUtf8(main_window_title) + " - waiting for the Estate Agent...");
+        take_a_break(false);
+    }
+    // Messages that came meanwhile.
+    watch_server(true);
+    if (client_ != nullptr) QTimer::singleShot(0, this, [this] { scan_from_server(); });
 }
 
-void MAIN_CONTROLLER::wait_for_turn() {
-    // The turn comes back with the other side's move: for the agent the
-    // server's "Halleluja" (the Nestseeker's move is its registration
-    // again), for the Nestseeker a message forwarded from the agent. The
-    // Nestseeker's own "Halleluja" is passed over.
-    for (;;) {
-        client_->processing();
-        const std::shared_ptr<MESSAGE>& in = client_->message_in();
-        const std::string text = text_of(in->text());
-        if (text == "Down") {
-            // The server has shut down: no more turns to wait for.
-            main_window_->setWindowTitle(QString::fromStdString(text));
-            client_->cleanup();
-            return;
-        }
-        const bool from_other_side = is_estate_agent_ ? text == "Halleluja"
-                                                      : text_of(in->client_name()) == MULTIPLAYER_DIALOG::agent_role;
-        if (from_other_side) {
-            if (!text.empty()) main_window_->setWindowTitle(peer_title(text));
-            my_turn_ = true;
-            return;
+bool MAIN_CONTROLLER::start_versus_game(const versus::setup& a_setup) {
+    const char* wanted = a_setup.map_file == little_map_file ? little_city_name : big_city_name;
+    game_->set_game_mode(versus_game);
+    game_->set_number_of_seekers(a_setup.seekers);
+    if (city_ == nullptr || city_->name() != wanted) open_map(a_setup.map_file);
+    if (city_ == nullptr || city_->name() != wanted) {
+        end_versus("The map " + a_setup.map_file + " cannot be opened here. The game ends.");
+        take_a_break(false);
+        return false;
+    }
+    game_->set_city(city_.get());
+    game_->set_random_seed(a_setup.seed);
+    remote_moves_.clear();
+    start_game();
+    // Later games of one's own start from the clock again.
+    game_->set_random_seed(std::nullopt);
+    if (!idle_registered_) {
+        end_versus("The game cannot start on this map. The game ends.");
+        return false;
+    }
+    phase_ = versus_phase::playing;
+    return true;
+}
+
+bool MAIN_CONTROLLER::take_remote_move() {
+    if (!versus_playing()) return true;
+    GAME& g = *game_;
+    PLAYER* p = g.current_player();
+    if (p == nullptr || is_local(*p) || g.place() != nullptr || remote_moves_.empty()) return true;
+    const std::string name = remote_moves_.front();
+    remote_moves_.pop_front();
+    const PLACE* target = nullptr;
+    if (p->possible_moves()) {
+        for (const MOVE& m : *p->possible_moves()) {
+            if (m.other_end(p->location())->name() == name) target = m.other_end(p->location());
         }
     }
+    if (target == nullptr) {
+        end_versus("The games on the two computers differ: " + p->name() + " cannot go to " +
+                   protocol::printable(name, 60) + " here. The game ends.");
+        return false;
+    }
+    g.set_selected_place(target);
+    return true;
+}
+
+void MAIN_CONTROLLER::send_to_other_side(const std::string& a_text) {
+    if (client_ == nullptr) return;
+    message_ = make_message(role(), a_text);
+    try {
+        client_->send(*message_);
+    } catch (const std::runtime_error& e) {
+        end_versus("The game server cannot be reached (" + protocol::printable(e.what(), 120) + "). The game ends.");
+    }
+}
+
+void MAIN_CONTROLLER::leave_versus() {
+    watch_server(false);
+    if (client_ != nullptr && client_->is_open()) {
+        try {
+            client_->send(*make_message(role(), versus::leave_text(role())));
+            // The server takes a message with `over` set as this client leaving.
+            message_ = std::make_shared<MESSAGE>();
+            message_->set_over(true);
+            client_->send(*message_);
+        } catch (const std::runtime_error&) {
+            // The server is gone already.
+        }
+        client_->cleanup();
+    }
+    client_.reset();
+    phase_ = versus_phase::none;
+    hold_messages_ = false;
+    remote_moves_.clear();
+}
+
+void MAIN_CONTROLLER::end_versus(const std::string& a_reason) {
+    const bool running = versus_playing() && idle_registered_ && !end_game_called_once_;
+    leave_versus();
+    if (multiplayer_dialog_ != nullptr) multiplayer_dialog_->unfreeze();
+    if (running) end_game();
+    main_window_->setWindowTitle(QString::fromUtf8(main_window_title) + " - Versus ended");
+    main_window_->set_game_text(running || !game_->players().empty() ? game_->info_text() + "\n" + a_reason
+                                                                     : a_reason);
+    inform(a_reason);
+}
+
+void MAIN_CONTROLLER::show_versus_turn() {
+    if (!versus_playing()) return;
+    GAME& g = *game_;
+    const PLAYER* p = g.current_player();
+    if (p == nullptr || g.is_game_over() || end_game_called_once_) {
+        main_window_->setWindowTitle(QString::fromUtf8(main_window_title) + " - Versus: the game is over");
+        return;
+    }
+    std::string line;
+    if (is_local(*p)) {
+        line = "Versus: your turn (" + p->name() + ")";
+    } else {
+        line = is_estate_agent_ ? "Versus: waiting for the Nestseekers..." : "Versus: waiting for the Estate Agent...";
+    }
+    main_window_->setWindowTitle(QString::fromUtf8(main_window_title) + " - " + QString::fromStdString(line));
+    std::string text = line + "\n";
+    if (!versus_note_.empty()) text += versus_note_ + "\n";
+    main_window_->set_game_text(text + "\n" + g.info_text());
 }
 
 void MAIN_CONTROLLER::versus_click(const REAL_COORDINATE& a_point) {
-    if (!client_->is_open()) return;
-    if (is_estate_agent_) {
-        message_ = make_message(MULTIPLAYER_DIALOG::agent_role, "");
-    } else {
-        message_ex_ = std::make_shared<MESSAGE_PLACE>();
-        message_ex_->set_client_name(make_text(MULTIPLAYER_DIALOG::seeker_role));
-    }
-    if (!my_turn_) {
-        wait_for_turn();
-        return;
-    }
+    if (!my_turn()) return;
+    GAME& g = *game_;
+    PLAYER& p = *g.current_player();
+    // Only a possible move of this turn, and only once.
+    if (g.state() != GAME::play_state || g.place() != nullptr || !p.possible_moves()) return;
     set_city_displayer(city_.get());
     PLACE* q = city_displayer()->place_at_coordinate(a_point);
     if (q == nullptr) return;
-    game_->set_selected_place(q);
+    bool possible = false;
+    for (const MOVE& m : *p.possible_moves()) possible = possible || m.other_end(p.location()) == q;
+    if (!possible) return;
+    message_ex_ = std::make_shared<MESSAGE_PLACE>();
+    message_ex_->set_client_name(make_text(role()));
+    message_ex_->set_text(make_text(versus::move_text(q->name())));
+    message_ex_->set_place(q);
+    send_to_other_side(versus::move_text(q->name()));
+    if (!versus_playing()) return;
+    g.set_selected_place(q);
     arm_idle();
-    client_->send(*message_);
-    my_turn_ = false;
 }
 
 // ------------------------------------------------------ the map

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include <vector>
 
 class QEventLoop;
+class QSocketNotifier;
 
 namespace nestseek {
 
@@ -38,6 +40,9 @@ class MESSAGE_PLACE;
 class MULTIPLAYER_DIALOG;
 class OUR_CLIENT;
 class PLAYER;
+namespace versus {
+struct setup;
+}
 
 class MAIN_CONTROLLER : public QObject,
                         public MAIN_WINDOW_CONSTANTS,
@@ -77,7 +82,14 @@ public:
     bool end_game_called_once() const { return end_game_called_once_; }
     bool is_closed() const { return closed_; }
     bool is_estate_agent() const { return is_estate_agent_; }
-    bool my_turn() const { return my_turn_; }
+    // Versus: a game runs with the other side and its current player is
+    // one of this client's (the agent, or a Nestseeker).
+    bool my_turn() const;
+    // Versus: the connection is there and the game runs in step with the
+    // other side's.
+    bool versus_playing() const { return client_ != nullptr && phase_ == versus_phase::playing; }
+    // Moves of the other side that the local game has not made yet.
+    std::size_t remote_moves_waiting() const { return remote_moves_.size(); }
     OUR_CLIENT* client() const { return client_.get(); }
     const std::shared_ptr<DRAWABLE_LIST>& display_list() const { return display_list_; }
 
@@ -106,10 +118,13 @@ public:
 
     // Versus mode.
     void open_multiplayer_dialog();
-    // False when the port was not a TCP port (the user is told); a
-    // connection that cannot be made is a failure.
+    // Connects and registers; the multiplayer dialog stays open until the
+    // server's "Halleluja". False when the port was not a TCP port or no
+    // server answered (the user is told, the dialog can be used again).
     bool establish_connection();
     void start_game_in_versus_mode();
+    // Takes in and handles what the server has sent, without waiting.
+    void scan_from_server();
 
     // Map interaction; buttons 1 (left) and 3 (right).
     void process_click(int x, int y, int button);
@@ -146,8 +161,26 @@ private:
     void open_chosen_map();
     // Opens the chosen map and starts the game on it, or takes a break.
     void start_on_chosen_map();
+    // registering: until "Halleluja"; ready: both sides are there, the
+    // game is not set up yet; playing: the shared game runs.
+    enum class versus_phase { none, registering, ready, playing };
+
     void versus_click(const REAL_COORDINATE& a_point);
-    void wait_for_turn();
+    bool is_local(const PLAYER& a_player) const;
+    const char* role() const;
+    void handle_server_message(const MESSAGE& a_message);
+    // Starts the game both sides play; false when it cannot start here.
+    bool start_versus_game(const versus::setup& a_setup);
+    // The next move of the other side for its current player, through the
+    // game's selection; false when the games differ (the game has ended).
+    bool take_remote_move();
+    void send_to_other_side(const std::string& a_text);
+    // Leaves the server in order: a leave message, then `over`.
+    void leave_versus();
+    // The Versus game ends here with `a_reason` shown to the user.
+    void end_versus(const std::string& a_reason);
+    void watch_server(bool a_on);
+    void show_versus_turn();
 
     std::unique_ptr<MAIN_WINDOW> main_window_;
     bool break_ = false;
@@ -160,7 +193,15 @@ private:
     std::shared_ptr<MESSAGE> message_;
     std::shared_ptr<MESSAGE_PLACE> message_ex_;
     bool is_estate_agent_ = false;
-    bool my_turn_ = false;
+    versus_phase phase_ = versus_phase::none;
+    // A child of the controller; it goes by deleteLater, since it may be
+    // left from inside its own signal.
+    QSocketNotifier* server_notifier_ = nullptr;
+    // Messages wait in the client while the dialogs finish.
+    bool hold_messages_ = false;
+    bool in_scan_ = false;
+    std::deque<std::string> remote_moves_;
+    std::string versus_note_;
     bool move_called_once_ = false;
     bool play_called_once_ = false;
     bool end_game_called_once_ = false;

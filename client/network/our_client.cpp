@@ -1,19 +1,76 @@
 #include "client/network/our_client.hpp"
 
-#include "protocol/socket_stream.hpp"
-#include "protocol/stream_reader.hpp"
 #include "support/contracts.hpp"
 
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 namespace nestseek {
+namespace {
+
+// Connects to the first address of `host` that takes the connection within
+// `patience`; an address that does not answer is given up after that time.
+protocol::tcp_socket connect_within(const std::string& host, int port, std::chrono::milliseconds patience) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+    if (rc != 0) throw protocol::socket_error("host " + host + ": " + ::gai_strerror(rc), 0);
+    std::unique_ptr<addrinfo, void (*)(addrinfo*)> list(found, ::freeaddrinfo);
+    int last_error = ECONNREFUSED;
+    for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        protocol::unique_fd fd(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol));
+        if (!fd) {
+            last_error = errno;
+            continue;
+        }
+        if (::connect(fd.get(), a->ai_addr, a->ai_addrlen) != 0) {
+            if (errno != EINPROGRESS && errno != EINTR) {
+                last_error = errno;
+                continue;
+            }
+            pollfd p{fd.get(), POLLOUT, 0};
+            int n;
+            do {
+                n = ::poll(&p, 1, static_cast<int>(patience.count()));
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0) {
+                last_error = n == 0 ? ETIMEDOUT : errno;
+                continue;
+            }
+            int error = 0;
+            socklen_t length = sizeof error;
+            if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+            if (error != 0) {
+                last_error = error;
+                continue;
+            }
+        }
+        protocol::tcp_socket s(std::move(fd));
+        s.set_no_delay();
+        return s;
+    }
+    throw protocol::socket_error("connect " + host + ":" + service + ": " + std::strerror(last_error), last_error);
+}
+
+}  // namespace
 
 OUR_CLIENT::OUR_CLIENT(const std::string& a_host, int a_port) {
     support::require(a_port >= 1, "a_valid_port");
     support::require(!a_host.empty(), "a_valid_name");
     try {
         protocol::ignore_sigpipe();
-        in_out_ = std::make_shared<protocol::tcp_socket>(protocol::tcp_socket::connect_to(a_host, a_port));
+        in_out_ = std::make_shared<protocol::tcp_socket>(connect_within(a_host, a_port, connect_timeout));
+        // Reads never wait; a send waits for room (see tcp_socket::send_all).
+        in_out_->set_blocking(false);
         max_to_poll_ = in_out_->descriptor();
         connection_ = std::make_unique<CONNECTION>(in_out_);
         poll_.put_read_command(in_out_->descriptor(), connection_.get());
@@ -39,25 +96,55 @@ void OUR_CLIENT::send(const MESSAGE& a_message) {
     protocol::independent_store(a_message, *in_out_);
 }
 
-void OUR_CLIENT::receive() {
-    support::require(is_open(), "connected");
-    received_ = protocol::retrieve_from(*in_out_).message;
+void OUR_CLIENT::pull() {
+    std::array<std::uint8_t, 4096> chunk{};
+    std::size_t total = 0;
+    while (!ended_ && total < scan_budget) {
+        const std::optional<std::size_t> n = in_out_->receive_some(chunk);
+        if (!n) break;
+        if (*n == 0) {
+            ended_ = true;
+            break;
+        }
+        input_.feed(std::span(chunk.data(), *n));
+        total += *n;
+    }
 }
 
-void OUR_CLIENT::scan_from_server() {
-    support::require(is_open(), "connected");
-    connection_->initialize();
-    poll_.execute(poll_timeout);
-    if (connection_->is_waiting()) {
-        receive();
-        message_in_ = received_;
-        if (message_in_ != nullptr && message_in_->over()) over_ = true;
+bool OUR_CLIENT::take() {
+    std::optional<protocol::retrieved> r = input_.take();
+    if (!r) {
+        if (ended_) input_.fail_at_end();
+        return false;
     }
+    received_ = r->message;
+    return true;
+}
+
+void OUR_CLIENT::receive() {
+    support::require(is_open(), "connected");
+    while (!take()) {
+        in_out_->wait_readable(poll_timeout);
+        pull();
+    }
+}
+
+bool OUR_CLIENT::scan_from_server() {
+    support::require(is_open(), "connected");
+    pull();
+    if (!take()) return false;
+    message_in_ = received_;
+    if (message_in_ != nullptr && message_in_->over()) over_ = true;
+    return true;
 }
 
 void OUR_CLIENT::processing() {
     over_ = false;
-    while (!over_) scan_from_server();
+    while (!over_) {
+        if (scan_from_server()) continue;
+        connection_->initialize();
+        poll_.execute(poll_timeout);
+    }
 }
 
 void OUR_CLIENT::cleanup() {

@@ -3,6 +3,10 @@
 #include "protocol/socket_stream.hpp"
 #include "server/server_test_support.hpp"
 
+#include "protocol/stream_writer.hpp"
+
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace nestseek_test {
@@ -59,6 +63,68 @@ TEST(our_client, a_vanished_server_fails_the_wait) {
     scripted_peer peer([](protocol::tcp_socket& s) { s.close(); });
     OUR_CLIENT client("localhost", peer.port());
     EXPECT_ANY_THROW(client.processing());
+}
+
+// The peer sends a message in pieces, waiting for the test's word between
+// them; the test drives the client by scans that never wait.
+TEST(our_client, a_half_received_message_waits_in_the_buffer) {
+    const std::vector<std::uint8_t> bytes = protocol::store(*nestseek::make_message("Estate Agent", "Move: Zeldale"));
+    std::mutex m;
+    std::condition_variable cv;
+    int step = 0;
+    auto wait_step = [&](int n) {
+        std::unique_lock lock(m);
+        cv.wait_for(lock, 20s, [&] { return step >= n; });
+    };
+    auto next_step = [&] {
+        std::lock_guard lock(m);
+        ++step;
+        cv.notify_all();
+    };
+    scripted_peer peer([&](protocol::tcp_socket& s) {
+        s.send_all(std::span(bytes.data(), 3));
+        next_step();
+        wait_step(2);
+        s.send_all(std::span(bytes.data() + 3, bytes.size() - 3));
+        protocol::independent_store(*nestseek::make_message("", "Down"), s);
+        next_step();
+        wait_step(4);
+    });
+    OUR_CLIENT client("localhost", peer.port());
+    EXPECT_FALSE(client.scan_from_server());  // nothing yet, and no wait
+    wait_step(1);
+    ASSERT_TRUE(client.wait_readable(20s));
+    EXPECT_FALSE(client.scan_from_server());
+    EXPECT_EQ(client.buffered(), 3u);
+    next_step();
+    wait_step(3);
+    // Both messages are in; each scan takes one.
+    ASSERT_TRUE(client.scan_from_server());
+    EXPECT_EQ(nestseek::text_of(client.message_in()->text()), "Move: Zeldale");
+    EXPECT_FALSE(client.over());
+    ASSERT_TRUE(client.scan_from_server());
+    EXPECT_EQ(nestseek::text_of(client.message_in()->text()), "Down");
+    EXPECT_FALSE(client.scan_from_server());
+    EXPECT_EQ(client.buffered(), 0u);
+    next_step();
+    // The peer has gone: the next scan fails.
+    EXPECT_TRUE(client.wait_readable(20s));
+    EXPECT_ANY_THROW(client.scan_from_server());
+}
+
+TEST(our_client, bytes_that_are_no_message_fail_the_scan) {
+    scripted_peer peer([](protocol::tcp_socket& s) {
+        const std::vector<std::uint8_t> junk{0x05, 0x00, 0x00, 0x00, 0x01, 0x07};
+        s.send_all(junk);
+        std::uint8_t byte = 0;
+        s.receive_some(std::span(&byte, 1));
+    });
+    OUR_CLIENT client("localhost", peer.port());
+    ASSERT_TRUE(client.wait_readable(20s));
+    EXPECT_ANY_THROW({
+        for (int i = 0; i < 50 && !client.scan_from_server(); ++i) client.wait_readable(200ms);
+    });
+    client.cleanup();
 }
 
 TEST(our_client, no_server_says_in_rescue_and_fails) {

@@ -25,8 +25,7 @@ MULTIPLAYER_DIALOG::MULTIPLAYER_DIALOG(QWidget* parent) : QDialog(parent) {
     ip_address_ = new QLineEdit("localhost");
     ip_address_->setMinimumWidth(100);
     ip_address_->setMaxLength(15);
-    ip_address_->setReadOnly(true);
-    port_ = new QLineEdit("1234");
+    port_ = new QLineEdit(QString::number(default_port));
     port_->setMinimumWidth(50);
     port_->setMaxLength(5);
     agent_button_ = new QRadioButton(QString::fromUtf8(agent_role));
@@ -73,6 +72,14 @@ void MULTIPLAYER_DIALOG::freeze() {
     agent_button_->setEnabled(false);
     seeker_button_->setEnabled(false);
     start_button_->setEnabled(false);
+}
+
+void MULTIPLAYER_DIALOG::unfreeze() {
+    ip_address_->setReadOnly(false);
+    port_->setReadOnly(false);
+    agent_button_->setEnabled(true);
+    seeker_button_->setEnabled(true);
+    start_button_->setEnabled(true);
 }
 
 }  // namespace nestseek

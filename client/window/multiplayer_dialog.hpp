@@ -1,6 +1,7 @@
 // MULTIPLAYER_DIALOG: the role played on this computer ("Estate Agent" or
-// "Nestseeker") and the game server's address: the local host, which
-// cannot be edited, and a port (at most 5 characters, "1234" at first).
+// "Nestseeker") and the game server's address: a host (the local one at
+// first, at most 15 characters) and a port (at most 5 characters, the
+// server's 6000 at first).
 #pragma once
 
 #include "client/constants/main_window_constants.hpp"
@@ -20,6 +21,7 @@ class MULTIPLAYER_DIALOG : public QDialog, public MAIN_WINDOW_CONSTANTS {
 public:
     static constexpr const char* agent_role = "Estate Agent";
     static constexpr const char* seeker_role = "Nestseeker";
+    static constexpr int default_port = 6000;
 
     explicit MULTIPLAYER_DIALOG(QWidget* parent = nullptr);
 
@@ -35,6 +37,8 @@ public:
     std::optional<int> port_number() const;
     // Fields read-only and role and start buttons greyed out while connecting.
     void freeze();
+    // Everything editable again, after an attempt that failed.
+    void unfreeze();
 
 private:
     QPushButton* start_button_ = nullptr;

@@ -168,14 +168,14 @@ TEST(game_dialog, enter_starts_and_escape_cancels) {
     }
 }
 
-TEST(multiplayer_dialog, offers_the_agent_the_local_host_and_port_1234) {
+TEST(multiplayer_dialog, offers_the_agent_the_local_host_and_the_servers_port) {
     MULTIPLAYER_DIALOG d;
     EXPECT_EQ(d.windowTitle(), "Multiplayer settings");
     EXPECT_TRUE(d.agent_button()->isChecked());
     EXPECT_EQ(d.ip_address()->text(), "localhost");
-    EXPECT_TRUE(d.ip_address()->isReadOnly());
+    EXPECT_FALSE(d.ip_address()->isReadOnly());
     EXPECT_EQ(d.ip_address()->maxLength(), 15);
-    EXPECT_EQ(d.port()->text(), "1234");
+    EXPECT_EQ(d.port()->text(), "6000");
     EXPECT_FALSE(d.port()->isReadOnly());
     EXPECT_EQ(d.port()->maxLength(), 5);
     d.port()->setText("6000123");
@@ -192,6 +192,11 @@ TEST(multiplayer_dialog, offers_the_agent_the_local_host_and_port_1234) {
     EXPECT_FALSE(d.seeker_button()->isEnabled());
     EXPECT_FALSE(d.start_button()->isEnabled());
     EXPECT_TRUE(d.cancel_button()->isEnabled());
+    d.unfreeze();
+    EXPECT_FALSE(d.port()->isReadOnly());
+    EXPECT_FALSE(d.ip_address()->isReadOnly());
+    EXPECT_TRUE(d.start_button()->isEnabled());
+    EXPECT_TRUE(d.seeker_button()->isChecked());
 }
 
 }  // namespace
