@@ -55,8 +55,9 @@ public:
     virtual bool poll(EVENT& event) = 0;
     // Whether the key with this key symbol is down now.
     virtual bool is_key_down(int key_symbol) const = 0;
-    // A short yield of the processor between idle rounds.
-    virtual void pause() = 0;
+    // Sleeps about this many milliseconds between idle rounds; 0 only
+    // yields the processor.
+    virtual void pause(int milliseconds) = 0;
 };
 
 class MEDIA_KIT {
