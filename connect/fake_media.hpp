@@ -63,6 +63,7 @@ struct EVENT_SCRIPT {
     std::deque<std::vector<SCRIPTED_EVENT>> rounds;
     std::set<int> keys_down;
     long pauses = 0;
+    long paused_ms = 0;
     long rounds_after_script = 0;
     long dry_limit = 100000;
 
@@ -118,7 +119,10 @@ public:
         return true;
     }
     bool is_key_down(int key_symbol) const override { return script_.keys_down.count(key_symbol) != 0; }
-    void pause() override { ++script_.pauses; }
+    void pause(int milliseconds) override {
+        ++script_.pauses;
+        script_.paused_ms += milliseconds;
+    }
 
 private:
     EVENT_SCRIPT& script_;

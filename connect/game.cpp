@@ -4,15 +4,6 @@
 
 namespace rowfall {
 
-GAME_SETTINGS GAME_SETTINGS::standard() {
-    GAME_SETTINGS settings;
-    settings.network_game = GAME::network_game;
-    settings.network_server = GAME::network_server;
-    settings.host = GAME::network_host;
-    settings.port = GAME::network_port;
-    return settings;
-}
-
 void HUMAN::play(const MOVE* move) {
     if (move == nullptr) return;
     game_.board().put_move(*move);

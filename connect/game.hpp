@@ -14,6 +14,20 @@
 #include <optional>
 #include <string>
 
+// The network settings come from the build (see connect/CMakeLists.txt).
+#ifndef ROWFALL_NETWORK_GAME
+#define ROWFALL_NETWORK_GAME 0
+#endif
+#ifndef ROWFALL_NETWORK_SERVER
+#define ROWFALL_NETWORK_SERVER 0
+#endif
+#ifndef ROWFALL_NETWORK_HOST
+#define ROWFALL_NETWORK_HOST "127.0.0.1"
+#endif
+#ifndef ROWFALL_NETWORK_PORT
+#define ROWFALL_NETWORK_PORT 15000
+#endif
+
 namespace rowfall {
 
 class GAME;
@@ -47,16 +61,18 @@ struct GAME_SETTINGS {
     // listen on port 0 and hand the chosen port to the other side).
     std::function<void(std::uint16_t)> on_listening;
 
+    // The settings the program was built with.
     static GAME_SETTINGS standard();
 };
 
 class GAME {
 public:
-    // Constant settings of the program.
-    static constexpr bool network_game = false;
-    static constexpr bool network_server = false;
-    static constexpr const char* network_host = "127.0.0.1";
-    static constexpr std::uint16_t network_port = 15000;
+    // Constant settings of the program, chosen when it is built.
+    static constexpr bool network_game = ROWFALL_NETWORK_GAME != 0;
+    static constexpr bool network_server = ROWFALL_NETWORK_SERVER != 0;
+    static constexpr const char* network_host = ROWFALL_NETWORK_HOST;
+    static constexpr std::uint16_t network_port = ROWFALL_NETWORK_PORT;
+    static_assert(ROWFALL_NETWORK_PORT > 0 && ROWFALL_NETWORK_PORT <= 65535, "the port is 1 to 65535");
 
     static constexpr int columns = 7;
     static constexpr int rows = 6;
@@ -88,6 +104,15 @@ private:
     NET* net_ = nullptr;
     bool abort_condition_ = false;
 };
+
+inline GAME_SETTINGS GAME_SETTINGS::standard() {
+    GAME_SETTINGS settings;
+    settings.network_game = GAME::network_game;
+    settings.network_server = GAME::network_server;
+    settings.host = GAME::network_host;
+    settings.port = GAME::network_port;
+    return settings;
+}
 
 class ROWFALL {
 public:

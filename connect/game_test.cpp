@@ -150,7 +150,10 @@ TEST(GAME_LOOP, AnUnknownEventEndsTheGameWithItsText) {
     }
 }
 
-TEST(GAME_LOOP, TheProgramsSettingsAreLocalPlay) {
+TEST(GAME_LOOP, TheProgramsSettingsAreLocalPlayByDefault) {
+    if (ROWFALL_NETWORK_GAME || ROWFALL_NETWORK_SERVER || ROWFALL_NETWORK_PORT != 15000) {
+        GTEST_SKIP() << "built with other network settings";
+    }
     const GAME_SETTINGS settings = GAME_SETTINGS::standard();
     EXPECT_FALSE(settings.network_game);
     EXPECT_FALSE(settings.network_server);

@@ -17,6 +17,7 @@ void INPUT::process() {
     mouse_click_x_ = 0;
     mouse_click_y_ = 0;
     stop_requested_ = false;
+    clicked_ = false;
     while (!stop_requested_) {
         EVENT event;
         while (event_loop_->poll(event)) dispatch(event);
@@ -62,10 +63,11 @@ void INPUT::on_quit() { esc_pressed_ = true; }
 void INPUT::on_mouse_button_down(const EVENT& event) {
     mouse_click_x_ = event.x;
     mouse_click_y_ = event.y;
+    clicked_ = true;
 }
 
 void INPUT::on_idle() {
-    event_loop_->pause();
+    event_loop_->pause(clicked_ ? 0 : idle_pause_ms);
     if (key_wait_counter_ < idle_rounds) {
         ++key_wait_counter_;
     } else {

@@ -26,6 +26,22 @@ TEST_F(INPUT_FIXTURE, AQuietPassEndsAfterSevenRoundsAndResetsTheCounter) {
     EXPECT_EQ(rounds_used([&] { in.process(); }), 7);  // every idle round yields once
 }
 
+TEST_F(INPUT_FIXTURE, QuietRoundsSleepAndTheRoundsAfterAClickDoNot) {
+    in.process();
+    EXPECT_EQ(kit.script.paused_ms, 7 * INPUT::idle_pause_ms);
+    EXPECT_GE(INPUT::idle_pause_ms, 5);  // an idle board must not spin
+    EXPECT_LE(INPUT::idle_pause_ms, 16);  // nor keep input waiting longer than a frame
+
+    kit.script.paused_ms = 0;
+    kit.script.idle(2).click(100, 100);
+    EXPECT_EQ(rounds_used([&] { in.process(); }), 7);
+    EXPECT_EQ(kit.script.paused_ms, 2 * INPUT::idle_pause_ms);  // only the two rounds before the click
+
+    kit.script.paused_ms = 0;
+    in.process();
+    EXPECT_EQ(kit.script.paused_ms, 7 * INPUT::idle_pause_ms);  // the next quiet pass sleeps again
+}
+
 TEST_F(INPUT_FIXTURE, AKeyEndsThePassAtTheEndOfItsRoundAndKeepsTheCounter) {
     kit.script.idle(2).keys({key::digit_0 + 4});
     EXPECT_EQ(rounds_used([&] { in.process(); }), 3);

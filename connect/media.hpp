@@ -55,8 +55,10 @@ public:
     virtual bool poll(EVENT& event) = 0;
     // Whether the key with this key symbol is down now.
     virtual bool is_key_down(int key_symbol) const = 0;
-    // A short yield of the processor between idle rounds.
-    virtual void pause() = 0;
+    // The wait of a quiet idle round: about this many milliseconds, or,
+    // where the kit can wait for input itself, until input comes (bounded);
+    // 0 does not wait.
+    virtual void pause(int milliseconds) = 0;
 };
 
 class MEDIA_KIT {

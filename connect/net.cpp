@@ -131,13 +131,9 @@ NET::NET(GAME& a_game, SOCKET_CONNECTION a_connection) : PLAYER(a_game), connect
 void NET::send_move(const MOVE& move) { connection_.send_all(move_stream::transmission(move)); }
 
 void NET::play(const MOVE*) {
-    const MOVE move = move_stream::read_move(connection_);
-    BOARD& board = game_.board();
-    // A move that places nothing would leave the two sides' colours apart.
-    if (move.x < 0 || move.x >= board.breite() || board.free_cell(move.x) == -1) {
-        throw NETWORK_FAILURE("Net: the peer's move into column " + std::to_string(move.x) + " places no stone.");
-    }
-    board.put_move(move);
+    // A column outside the board or a full column places nothing, just as
+    // on the peer's own board; only a broken stream is refused (read_move).
+    game_.board().put_move(move_stream::read_move(connection_));
 }
 
 }  // namespace rowfall

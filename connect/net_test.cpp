@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <climits>
 #include <future>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -60,19 +61,28 @@ TEST_F(NET_FIXTURE, SendsOneTransmissionPerMoveAndPlaysThePeersMoves) {
     EXPECT_EQ(game->board().cell(3, 4), 2);
 }
 
-TEST_F(NET_FIXTURE, APeersMoveThatPlacesNothingIsAProtocolFailure) {
+TEST_F(NET_FIXTURE, APeersMoveThatPlacesNoStoneIsPlayedAndChangesNothing) {
     for (int i = 0; i < 6; ++i) game->board().put_move(MOVE(0));
-    for (const int column : {0, 7, -1, 1000}) {
+    const std::vector<int> before = game->board().field();
+    const int player = game->board().aktueller_spieler();
+    // A full column, columns beside the board and the extremes of the field.
+    for (const int column : {0, 7, -1, 1000, INT_MIN, INT_MAX}) {
+        const std::size_t lines = kit.log.lines.size();
         peer.send_all(move_stream::transmission(MOVE(column)));
-        try {
-            net->play(nullptr);
-            ADD_FAILURE() << column;
-        } catch (const NETWORK_FAILURE& failure) {
-            EXPECT_EQ(std::string(failure.what()),
-                      "Net: the peer's move into column " + std::to_string(column) + " places no stone.");
-        }
+        EXPECT_NO_THROW(net->play(nullptr)) << column;
+        EXPECT_EQ(game->board().field(), before) << column;
+        EXPECT_EQ(game->board().stein_counter(), 6) << column;
+        EXPECT_EQ(game->board().aktueller_spieler(), player) << column;
+        EXPECT_FALSE(game->board().game_over()) << column;
+        // The board is drawn again all the same.
+        EXPECT_GT(kit.log.lines.size(), lines) << column;
+        EXPECT_EQ(kit.log.lines.back(), "flip") << column;
     }
-    EXPECT_EQ(game->board().stein_counter(), 6);
+    // The turn did not pass: the next stone is the other colour.
+    peer.send_all(move_stream::transmission(MOVE(1)));
+    net->play(nullptr);
+    EXPECT_EQ(game->board().cell(1, 5), 3 - player);
+    EXPECT_EQ(game->board().stein_counter(), 7);
 }
 
 TEST_F(NET_FIXTURE, APeerThatLeavesEndsTheWait) {
@@ -131,6 +141,51 @@ TEST(NET_SOCKETS, NobodyListeningIsAFailure) {
     ASSERT_EQ(::getsockname(holder.descriptor(), reinterpret_cast<sockaddr*>(&address), &size), 0);
     const std::uint16_t port = ntohs(address.sin_port);
     EXPECT_THROW(connect_to("127.0.0.1", port), NETWORK_FAILURE);
+}
+
+TEST(NET_GAME, AfterAPeersMoveThatPlacesNoStoneTheLocalPlayerMovesAndBothBoardsAgree) {
+    // The peer keeps its own board by the rules and answers the first local
+    // move with a column beside the board.
+    std::promise<std::uint16_t> listening;
+    std::future<std::uint16_t> port = listening.get_future();
+    FAKE_KIT peer_kit;
+    std::string peer_failure;
+    std::vector<int> peer_field;
+    std::thread peer([&] {
+        try {
+            BOARD board(peer_kit, GAME::columns, GAME::rows, GAME::stones_in_a_row);
+            SOCKET_CONNECTION connection = connect_to("127.0.0.1", port.get());
+            for (const int answer : {9, 1}) {
+                board.put_move(move_stream::read_move(connection));
+                board.put_move(MOVE(answer));
+                connection.send_all(move_stream::transmission(MOVE(answer)));
+            }
+            peer_field = board.field();
+        } catch (const std::exception& failure) {
+            peer_failure = failure.what();
+        }
+    });
+    GAME_SETTINGS settings;
+    settings.network_game = true;
+    settings.network_server = true;
+    settings.port = 0;
+    settings.on_listening = [&](std::uint16_t p) { listening.set_value(p); };
+    FAKE_KIT kit;
+    kit.script.keys({digit(1)}).release_all().keys({digit(2)}).release_all().idle(3).keys({key::escape});
+    std::vector<int> field;
+    try {
+        GAME game(kit, settings);
+        field = game.board().field();
+        EXPECT_EQ(game.board().cell(0, 5), 1);
+        EXPECT_EQ(game.board().cell(1, 5), 2);  // the turn stayed with the local side
+        EXPECT_EQ(game.board().cell(1, 4), 1);
+        EXPECT_EQ(game.board().stein_counter(), 3);
+    } catch (const std::exception& failure) {
+        ADD_FAILURE() << failure.what();
+    }
+    peer.join();
+    EXPECT_EQ(peer_failure, "");
+    EXPECT_EQ(field, peer_field);
 }
 
 // Both ends of a network game, each in a process of its own with its own

@@ -4,6 +4,10 @@
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
+#include <SDL/SDL_syswm.h>
+
+#include <poll.h>
+#include <string>
 
 namespace rowfall {
 namespace {
@@ -50,14 +54,16 @@ public:
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) throw MEDIA_FAILURE("Unable to init Pixmo's video subsystem\n");
         video_started_ = true;
         if (SDL_InitSubSystem(SDL_INIT_TIMER) < 0) throw MEDIA_FAILURE("Unable to init Pixmo's time subsystem\n");
-        timer_started_ = true;
+        // The game sets no SDL timer, and SDL 1.2 runs its timers on a thread
+        // that wakes every millisecond for as long as the subsystem is up:
+        // it is started and checked, then let go (SDL_Delay needs none).
+        SDL_QuitSubSystem(SDL_INIT_TIMER);
         screen_ = SDL_SetVideoMode(width, height, 32, full_screen ? SDL_FULLSCREEN : 0);
         if (screen_ == nullptr) throw MEDIA_FAILURE("Could not initialze video surface. Exiting.\n");
         font_ = std::make_unique<FONT>(font_file);
     }
     ~SDL_SCREEN() override {
         font_.reset();
-        if (timer_started_) SDL_QuitSubSystem(SDL_INIT_TIMER);
         if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -80,13 +86,29 @@ public:
 
 private:
     bool video_started_ = false;
-    bool timer_started_ = false;
     SDL_Surface* screen_ = nullptr;  // owned by SDL
     std::unique_ptr<FONT> font_;
 };
 
+// A quiet round may wait this long when input ends the wait at once.
+constexpr int input_wait_ms = 100;
+
 class SDL_EVENTS : public EVENT_SOURCE {
 public:
+    SDL_EVENTS() {
+        // On X11 input arrives on the display connection, which a quiet
+        // round can wait on; the dummy driver has no input at all. Both
+        // waits end early on a signal (SDL turns SIGTERM into a quit).
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display != nullptr) {
+            display_fd_ = ConnectionNumber(info.info.x11.display);
+            can_wait_ = true;
+        }
+        char driver[32] = "";
+        if (SDL_VideoDriverName(driver, sizeof driver) != nullptr && std::string(driver) == "dummy") can_wait_ = true;
+    }
+
     bool poll(EVENT& event) override {
         SDL_Event e;
         if (SDL_PollEvent(&e) == 0) return false;
@@ -103,8 +125,19 @@ public:
         const Uint8* state = SDL_GetKeyState(&count);
         return state != nullptr && key_symbol >= 0 && key_symbol < count && state[key_symbol] != 0;
     }
-    // About a millisecond: an idle game stays far below a core.
-    void pause() override { SDL_Delay(1); }
+    void pause(int milliseconds) override {
+        if (milliseconds <= 0) return;
+        if (!can_wait_) {
+            SDL_Delay(static_cast<Uint32>(milliseconds));
+            return;
+        }
+        pollfd display{display_fd_, POLLIN, 0};
+        ::poll(display_fd_ >= 0 ? &display : nullptr, display_fd_ >= 0 ? 1 : 0, input_wait_ms);
+    }
+
+private:
+    int display_fd_ = -1;
+    bool can_wait_ = false;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include "support/test_paths.hpp"
@@ -102,6 +103,21 @@ TEST_F(SDL_FIXTURE, TheWindowDrawsPicturesAndTextWithATransparentBlack) {
     EXPECT_EQ(pixel(150, 199), 0x000000u);
     window.clear();
     EXPECT_EQ(pixel(120, 105), 0x000000u);
+}
+
+// Threads of this process.
+std::size_t thread_count() {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+TEST_F(SDL_FIXTURE, AnOpenWindowLeavesNoThreadThatWakesByItself) {
+    const std::size_t before = thread_count();
+    SDL_KIT kit((folder / "sheet.bmp").string());
+    DISPLAYER window(kit, 490, 350, false);
+    // The time subsystem was started and checked, and its ticking thread is gone.
+    EXPECT_EQ(thread_count(), before);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_TIMER), 0u);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
 TEST_F(SDL_FIXTURE, PicturesThatCannotBeLoadedNameTheirFile) {

@@ -16,6 +16,12 @@
 
 namespace nestseek {
 
+// A rectangle of pixel positions, bounds included.
+struct pixel_box {
+    double left, top, right, bottom;
+    bool holds(const QPoint& p) const { return p.x() >= left && p.x() <= right && p.y() >= top && p.y() <= bottom; }
+};
+
 namespace {
 
 // Pixel positions stay within +-2^24: far beyond any screen, far from
@@ -26,6 +32,106 @@ int rounded_pixel(float value) {
     if (std::isnan(value)) return 0;
     value = std::clamp(value, -pixel_limit, pixel_limit);
     return static_cast<int>(std::lround(value));
+}
+
+// The part of the segment a-b inside the box as parameters 0 <= t0 <= t1 <= 1
+// along it; false when it misses the box.
+bool clip_segment(const QPointF& a, const QPointF& b, const pixel_box& box, double& t0, double& t1) {
+    t0 = 0.0;
+    t1 = 1.0;
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - box.left, box.right - a.x(), a.y() - box.top, box.bottom - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (t > t1) return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0) return false;
+            t1 = std::min(t1, t);
+        }
+    }
+    return true;
+}
+
+QPointF along(const QPointF& a, const QPointF& b, double t) { return a + (b - a) * t; }
+
+// One visible stretch of a clipped polyline and how far along the whole
+// line it starts (for the dash pattern).
+struct polyline_run {
+    std::vector<QPointF> points;
+    double start_length = 0.0;
+};
+
+std::vector<polyline_run> clip_polyline(const std::vector<QPoint>& points, const pixel_box& box) {
+    std::vector<polyline_run> runs;
+    bool open = false;
+    double travelled = 0.0;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const QPointF a = points[i];
+        const QPointF b = points[i + 1];
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        double t0 = 0.0, t1 = 1.0;
+        if (clip_segment(a, b, box, t0, t1)) {
+            if (!open || t0 > 0.0) {
+                runs.push_back({{along(a, b, t0)}, travelled + t0 * length});
+            }
+            runs.back().points.push_back(t1 < 1.0 ? along(a, b, t1) : b);
+            open = t1 >= 1.0;
+        } else {
+            open = false;
+        }
+        travelled += length;
+    }
+    return runs;
+}
+
+// The polygon cut to the box, edge by edge of the box. Inside the box it
+// covers the same pixels under either fill rule; the new edges run along
+// the box, outside what is shown.
+std::vector<QPointF> clip_polygon(const std::vector<QPoint>& points, const pixel_box& box) {
+    std::vector<QPointF> result(points.begin(), points.end());
+    std::vector<QPointF> input;
+    // Inside tests and crossings for the four edges: left, right, top, bottom.
+    for (int edge = 0; edge < 4 && !result.empty(); ++edge) {
+        const auto inside = [&](const QPointF& p) {
+            switch (edge) {
+                case 0: return p.x() >= box.left;
+                case 1: return p.x() <= box.right;
+                case 2: return p.y() >= box.top;
+                default: return p.y() <= box.bottom;
+            }
+        };
+        const auto crossing = [&](const QPointF& a, const QPointF& b) {
+            double t = 0.0;
+            switch (edge) {
+                case 0: t = (box.left - a.x()) / (b.x() - a.x()); break;
+                case 1: t = (box.right - a.x()) / (b.x() - a.x()); break;
+                case 2: t = (box.top - a.y()) / (b.y() - a.y()); break;
+                default: t = (box.bottom - a.y()) / (b.y() - a.y()); break;
+            }
+            return along(a, b, t);
+        };
+        input.swap(result);
+        result.clear();
+        QPointF previous = input.back();
+        for (const QPointF& current : input) {
+            if (inside(current)) {
+                if (!inside(previous)) result.push_back(crossing(previous, current));
+                result.push_back(current);
+            } else if (inside(previous)) {
+                result.push_back(crossing(previous, current));
+            }
+            previous = current;
+        }
+    }
+    return result;
 }
 
 // Keeps a painting session open for the walk of a list.
@@ -152,15 +258,38 @@ void CANVAS::clear() {
     }
 }
 
+pixel_box CANVAS::drawn_box(int pen_width) const {
+    // Wide enough that nothing drawn outside it, pen and antialiasing
+    // included, can reach the buffer.
+    const double margin = std::max(pen_width, 1) + 2.0;
+    return {-margin, -margin, buffer_.width() + margin, buffer_.height() + margin};
+}
+
 void CANVAS::draw_polyline(const std::vector<QPoint>& points) {
     if (points.empty()) return;
+    const pixel_box box = drawn_box(line_width_);
+    const bool all_inside = std::all_of(points.begin(), points.end(), [&](const QPoint& q) { return box.holds(q); });
+    if (points.size() == 1 && !all_inside) return;
     QPainter& p = painter();
     apply_pen(p);
     p.setBrush(Qt::NoBrush);
     if (points.size() == 1) {
         p.drawPoint(points.front());
-    } else {
+    } else if (all_inside) {
         p.drawPolyline(points.data(), static_cast<int>(points.size()));
+    } else {
+        // Stroking a line far beyond the buffer costs its whole length:
+        // only the stretches near the buffer are drawn, each dash pattern
+        // resumed where the whole line would have it.
+        const double dash_unit = std::max(line_width_, 1);
+        for (const polyline_run& run : clip_polyline(points, box)) {
+            if (dashed_) {
+                QPen pen = p.pen();
+                pen.setDashOffset(run.start_length / dash_unit);
+                p.setPen(pen);
+            }
+            p.drawPolyline(run.points.data(), static_cast<int>(run.points.size()));
+        }
     }
     done_with_painter();
 }
@@ -185,11 +314,22 @@ void CANVAS::draw_polygon_figure(const std::vector<QPoint>& points, const COLOR&
     foreground_color_ = outline;
     line_width_ = 1;
     if (points.empty()) return;
+    const pixel_box box = drawn_box(1);
+    const bool all_inside = std::all_of(points.begin(), points.end(), [&](const QPoint& q) { return box.holds(q); });
+    std::vector<QPointF> clipped;
+    if (!all_inside) {
+        clipped = clip_polygon(points, box);
+        if (clipped.empty()) return;
+    }
     QPainter& p = painter();
     p.setPen(solid_outline_pen());
     p.setBrush(fill.to_qcolor());
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.drawPolygon(points.data(), static_cast<int>(points.size()));
+    if (all_inside) {
+        p.drawPolygon(points.data(), static_cast<int>(points.size()));
+    } else {
+        p.drawPolygon(clipped.data(), static_cast<int>(clipped.size()));
+    }
     p.setRenderHint(QPainter::Antialiasing, true);
     done_with_painter();
 }

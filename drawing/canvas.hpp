@@ -25,6 +25,8 @@ class QPen;
 
 namespace nestseek {
 
+struct pixel_box;
+
 // DejaVu Sans (sans-serif), regular, upright, 10 pixels high.
 QFont default_map_font();
 
@@ -73,7 +75,8 @@ public:
     const QFont& drawing_font() const { return drawing_font_; }
     void set_drawing_font(const QFont& f) { drawing_font_ = f; }
 
-    // Drawing operations, in pixels.
+    // Drawing operations, in pixels. Lines and polygons reaching far beyond
+    // the buffer are cut to it (widened by the pen) before they are drawn.
     void clear();
     void draw_polyline(const std::vector<QPoint>& points);
     void draw_ellipse(int x, int y, int w, int h);
@@ -110,6 +113,8 @@ private:
     QPen solid_outline_pen() const;
     void done_with_painter();
     void paint_list();
+    // The pixels a figure drawn with this pen width may touch the buffer from.
+    pixel_box drawn_box(int pen_width) const;
 
     QImage buffer_;
     REAL_RECTANGLE visible_area_;

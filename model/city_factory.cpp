@@ -23,8 +23,19 @@ void CITY_FACTORY::ensure_everything_void() const {
                     "everything_void");
 }
 
+std::shared_ptr<CITY> CITY_FACTORY::own_share(const CITY* a_city) const {
+    for (const std::shared_ptr<CITY>* share : {&internal_city_, &place_city_, &station_city_, &link_city_, &line_city_}) {
+        if (share->get() == a_city) return *share;
+    }
+    return nullptr;
+}
+
 void CITY_FACTORY::reset_factory() {
     internal_city_.reset();
+    place_city_.reset();
+    station_city_.reset();
+    link_city_.reset();
+    line_city_.reset();
     internal_place_ = nullptr;
     internal_station_ = nullptr;
     internal_link_ = nullptr;
@@ -68,6 +79,7 @@ void CITY_FACTORY::build_place(const std::string& a_name, CITY* a_city) {
     CITY& target = support::attached(a_city, "a_city");
     PLACE* p = target.adopt_place(std::make_unique<PLACE>(a_name));
     internal_place_ = p;
+    place_city_ = own_share(a_city);
     target.transport_network().add_place(p);
     p->set_city(a_city);
     if (displayer_factory_) {
@@ -95,6 +107,7 @@ void CITY_FACTORY::build_station(const std::string& a_name, CITY* a_city) {
     STATION* s = owned.get();
     target.adopt_place(std::move(owned));
     internal_station_ = s;
+    station_city_ = own_share(a_city);
     target.transport_network().add_place(s);
     s->set_city(a_city);
     if (displayer_factory_) {
@@ -126,6 +139,7 @@ void CITY_FACTORY::build_link(const std::string& a_place1, const std::string& a_
     support::require(a_line->is_link_acceptable(p1, p2, a_directed), "a_link_valid");
     LINK* l = a_city->adopt_link(std::move(fresh));
     internal_link_ = l;
+    link_city_ = own_share(a_city);
     a_city->transport_network().add_link(p1, p2, l);
     if (!a_directed) a_city->transport_network().add_link(p2, p1, l);
     a_line->add_link(l);
@@ -156,6 +170,7 @@ void CITY_FACTORY::build_line(const std::string& a_name, const std::string& a_ty
     CITY& target = support::attached(a_city, "a_city");
     LINE* l = target.adopt_line(std::make_unique<LINE>(a_name, a_type));
     internal_line_ = l;
+    line_city_ = own_share(a_city);
     l->set_city(a_city);
     if (displayer_factory_) {
         displayer_factory_->build_line_displayer(l);

@@ -3,7 +3,9 @@
 // network, line), sets its city, gives it a displayer from the displayer
 // factory when one is set, and keeps it as the last built of its kind.
 // The city owns its elements; the builder shares ownership of the last
-// city it built (take it with shared_city) and only refers to the rest.
+// city it built (take it with shared_city) and of every earlier city it
+// built that still holds one of its last built elements, so a second
+// build_city leaves place, station, line and link answering live ones.
 #pragma once
 
 #include "model/line_link_type_constants.hpp"
@@ -61,6 +63,9 @@ public:
 
 private:
     void ensure_everything_void() const;
+    // The builder's share of a city it built and still refers to; none
+    // for a city built elsewhere.
+    std::shared_ptr<CITY> own_share(const CITY* a_city) const;
 
     std::shared_ptr<DISPLAYER_FACTORY> displayer_factory_;
     PLACE* internal_place_ = nullptr;
@@ -68,6 +73,11 @@ private:
     LINK* internal_link_ = nullptr;
     LINE* internal_line_ = nullptr;
     std::shared_ptr<CITY> internal_city_;
+    // The cities the last built elements belong to, while the builder built them.
+    std::shared_ptr<CITY> place_city_;
+    std::shared_ptr<CITY> station_city_;
+    std::shared_ptr<CITY> link_city_;
+    std::shared_ptr<CITY> line_city_;
 };
 
 }  // namespace nestseek

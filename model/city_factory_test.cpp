@@ -346,3 +346,58 @@ TEST(CityFactoryLifetime, EverythingIsFreedWithTheCity) {
     EXPECT_TRUE(watch.expired());
     EXPECT_TRUE(place_displayer.expired());
 }
+
+TEST(CityFactoryLifetime, AnEarlierCityLivesWhileTheBuilderHandsOutItsElements) {
+    CITY_FACTORY factory;
+    factory.build_city("First");
+    CITY* first = factory.city();
+    factory.build_place("A", first);
+    factory.build_station("S", first);
+    factory.build_line("L", "tram", first);
+    factory.build_link("A", "S", false, first, factory.line());
+    std::weak_ptr<CITY> watch = factory.shared_city();
+
+    factory.build_city("Second");
+    ASSERT_FALSE(watch.expired());
+    EXPECT_EQ(factory.city()->name(), "Second");
+    // Still the elements of the first city, and alive (AddressSanitizer).
+    EXPECT_EQ(factory.place()->name(), "A");
+    EXPECT_EQ(factory.place()->city()->name(), "First");
+    EXPECT_EQ(factory.station()->name(), "S");
+    EXPECT_EQ(factory.line()->name(), "L");
+    EXPECT_EQ(factory.line()->city(), first);
+    EXPECT_EQ(factory.link()->from_place()->name(), "A");
+    EXPECT_EQ(factory.link()->to_place()->name(), "S");
+
+    // Each element built in the second city lets go of the first one's share.
+    factory.build_place("B", factory.city());
+    factory.build_station("T", factory.city());
+    factory.build_line("M", "bus", factory.city());
+    EXPECT_FALSE(watch.expired());  // the link still belongs to the first city
+    factory.build_link("B", "T", true, factory.city(), factory.line());
+    EXPECT_TRUE(watch.expired());
+
+    std::weak_ptr<CITY> second = factory.shared_city();
+    factory.build_city("Third");
+    EXPECT_EQ(factory.place()->city()->name(), "Second");
+    EXPECT_FALSE(second.expired());
+    // Forgetting the elements lets the earlier cities go.
+    factory.reset_factory();
+    EXPECT_TRUE(second.expired());
+}
+
+TEST(CityFactoryLifetime, ACityBuiltElsewhereIsNotKeptByTheBuilder) {
+    CITY_FACTORY mine;
+    mine.build_city("Mine");
+    std::weak_ptr<CITY> watch;
+    {
+        CITY_FACTORY other;
+        other.build_city("Elsewhere");
+        std::shared_ptr<CITY> elsewhere = other.shared_city();
+        watch = elsewhere;
+        mine.build_place("A", elsewhere.get());
+        EXPECT_EQ(mine.place()->city(), elsewhere.get());
+    }
+    // Its owners let it go; the builder did not share it.
+    EXPECT_TRUE(watch.expired());
+}

@@ -2,6 +2,7 @@
 #include "connect/net.hpp"
 #include "connect/sdl_media.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -49,7 +50,12 @@ long cpu_ticks(pid_t pid) {
     return utime + stime;
 }
 
-void idle_cpu() {
+// Share of a core an idle game may use, in per cent.
+constexpr double idle_goal_percent = 1.0;
+// A move's round trip next to bare TCP of the same bytes.
+constexpr double round_trip_goal_ratio = 2.0;
+
+bool idle_cpu() {
     const std::string program = std::string(ROWFALL_BINARY_DIR) + "/connect/Rowfall";
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -64,12 +70,15 @@ void idle_cpu() {
     std::this_thread::sleep_for(std::chrono::seconds(5));
     const long used = cpu_ticks(pid) - before;
     const double wall = seconds_since(start);
+    int early = 0;
+    const bool ran = ::waitpid(pid, &early, WNOHANG) == 0;  // still running when measured
     ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    std::printf("idle game, 5 s:                  %8.1f %% of a core (goal < 5 %%), exit %d\n",
-                100.0 * static_cast<double>(used) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / wall,
-                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    if (ran) ::waitpid(pid, nullptr, 0);
+    const double percent = 100.0 * static_cast<double>(used) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / wall;
+    const bool met = ran && percent < idle_goal_percent;
+    std::printf("idle game, 5 s:                  %8.2f %% of a core (goal < %.0f %%)%s: %s\n", percent,
+                idle_goal_percent, ran ? "" : ", the game had ended", met ? "met" : "MISSED");
+    return met;
 }
 
 // Connected loopback pair.
@@ -93,44 +102,49 @@ void read_exact(rowfall::SOCKET_CONNECTION& from, std::string& buffer) {
     }
 }
 
-void round_trips() {
-    const int rounds = 20000;
+bool round_trips() {
+    // Alternating trials on the same two connections; the best trial of
+    // each counts, so a busy machine hurts both sides alike.
+    const int trials = 7;
+    const int rounds = 3000;
     const std::string bytes = rowfall::move_stream::transmission(rowfall::MOVE(3));
-    double with_stream = 0, bare = 0;
-    {
-        auto [a, b] = loopback_pair();
-        std::thread echo([&b = b] {
-            for (int i = 0; i < rounds; ++i) b.send_all(rowfall::move_stream::transmission(rowfall::move_stream::read_move(b)));
-        });
-        const auto start = clock_type::now();
-        for (int i = 0; i < rounds; ++i) {
-            a.send_all(rowfall::move_stream::transmission(rowfall::MOVE(i % 7)));
-            rowfall::move_stream::read_move(a);
-        }
-        with_stream = seconds_since(start) / rounds;
-        echo.join();
-    }
-    {
-        auto [a, b] = loopback_pair();
-        std::thread echo([&b = b, &bytes] {
-            std::string buffer(bytes.size(), '\0');
-            for (int i = 0; i < rounds; ++i) {
-                read_exact(b, buffer);
-                b.send_all(buffer);
-            }
-        });
+    auto [stream_a, stream_b] = loopback_pair();
+    auto [bare_a, bare_b] = loopback_pair();
+    std::thread stream_echo([&b = stream_b] {
+        for (int i = 0; i < trials * rounds; ++i)
+            b.send_all(rowfall::move_stream::transmission(rowfall::move_stream::read_move(b)));
+    });
+    std::thread bare_echo([&b = bare_b, &bytes] {
         std::string buffer(bytes.size(), '\0');
-        const auto start = clock_type::now();
-        for (int i = 0; i < rounds; ++i) {
-            a.send_all(bytes);
-            read_exact(a, buffer);
+        for (int i = 0; i < trials * rounds; ++i) {
+            read_exact(b, buffer);
+            b.send_all(buffer);
         }
-        bare = seconds_since(start) / rounds;
-        echo.join();
+    });
+    double with_stream = 1e9, bare = 1e9;
+    std::string buffer(bytes.size(), '\0');
+    for (int trial = 0; trial < trials; ++trial) {
+        auto start = clock_type::now();
+        for (int i = 0; i < rounds; ++i) {
+            stream_a.send_all(rowfall::move_stream::transmission(rowfall::MOVE(i % 7)));
+            rowfall::move_stream::read_move(stream_a);
+        }
+        with_stream = std::min(with_stream, seconds_since(start) / rounds);
+        start = clock_type::now();
+        for (int i = 0; i < rounds; ++i) {
+            bare_a.send_all(bytes);
+            read_exact(bare_a, buffer);
+        }
+        bare = std::min(bare, seconds_since(start) / rounds);
     }
+    stream_echo.join();
+    bare_echo.join();
     std::printf("move round trip (loopback):      %8.1f us\n", with_stream * 1e6);
     std::printf("bare TCP round trip, %zu bytes:  %8.1f us\n", bytes.size(), bare * 1e6);
-    std::printf("ratio:                           %8.2f (goal <= 2)\n", with_stream / bare);
+    const bool met = with_stream / bare <= round_trip_goal_ratio;
+    std::printf("ratio:                           %8.2f (goal <= %.0f): %s\n", with_stream / bare,
+                round_trip_goal_ratio, met ? "met" : "MISSED");
+    return met;
 }
 
 }  // namespace
@@ -143,11 +157,11 @@ int main() {
     }
     try {
         redraw();
-        idle_cpu();
-        round_trips();
+        const bool idle_met = idle_cpu();
+        const bool round_trip_met = round_trips();
+        return idle_met && round_trip_met ? 0 : 1;
     } catch (const std::exception& failure) {
         std::printf("bench failed: %s\n", failure.what());
         return 1;
     }
-    return 0;
 }

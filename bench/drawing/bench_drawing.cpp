@@ -3,12 +3,18 @@
 // The same primitives are drawn straight with QPainter into a QImage (no
 // figures, no display list) as the yardstick. Prints the median repaint
 // time of both and their ratio; goal: ratio under 1.5, repaint under 16 ms.
+// Then a map whose one link runs from (0, 0) to (1000000, 1000000), loaded
+// by the map loader and shown at zoom 0.2 at both ends and in the middle,
+// next to a map holding only the visible stretch of that link; goal: the
+// same 16 ms, and within 1.5 times the visible stretch.
 #include "display/city_displayer.hpp"
 #include "display/concrete_displayer_factory.hpp"
 #include "display/link_displayer.hpp"
 #include "display/place_displayer.hpp"
 #include "drawing/canvas.hpp"
 #include "drawing/map_canvas.hpp"
+#include "maploader/displayer_map_settings.hpp"
+#include "maploader/map_file.hpp"
 #include "model/city.hpp"
 #include "model/city_factory.hpp"
 #include "model/link.hpp"
@@ -24,7 +30,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -177,6 +186,92 @@ private:
     QFont font_;
 };
 
+// A map of two places and one bus link between them, default thickness.
+std::string one_link_map(long x0, long y0, long x1, long y1) {
+    auto point = [](long x, long y) {
+        return "        <point x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/>\n";
+    };
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<city name=\"Far\">\n  <places>\n"
+           "    <place name=\"Start\"/>\n    <place name=\"End\"/>\n  </places>\n  <lines>\n"
+           "    <line name=\"Long\" type=\"bus\">\n"
+           "      <link from=\"Start\" to=\"End\" direction=\"undirected\">\n" +
+           point(x0, y0) + point(x1, y1) + "      </link>\n    </line>\n  </lines>\n</city>\n";
+}
+
+// The map loaded as the program loads it, its figures in the list.
+std::shared_ptr<CITY> load_drawn(const std::string& text, const std::shared_ptr<DRAWABLE_LIST>& list) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("bench_drawing_" + std::to_string(::getpid()) + ".xml");
+    std::ofstream(file) << text;
+    auto loaded = load_map_city(file.string(), std::make_shared<CONCRETE_DISPLAYER_FACTORY>(list),
+                                std::make_shared<DISPLAYER_MAP_SETTINGS>(list));
+    std::filesystem::remove(file);
+    if (const std::string* message = std::get_if<std::string>(&loaded)) {
+        std::fprintf(stderr, "map not loaded: %s\n", message->c_str());
+        std::exit(1);
+    }
+    std::shared_ptr<CITY> city = std::get<std::shared_ptr<CITY>>(loaded);
+    dynamic_cast<CITY_DISPLAYER&>(*city->displayer()).build();
+    return city;
+}
+
+// A canvas of the bench's size at a zoom, its visible area centred there.
+void show(MAP_CANVAS& canvas, float zoom, const REAL_COORDINATE& centre) {
+    canvas.set_zoom_limits(0.1f, 4.0f);
+    canvas.set_size(canvas_width, canvas_height);
+    if (zoom < 1.0f) canvas.zoom_in(1.0f - zoom); else canvas.zoom_out(zoom - 1.0f);
+    const REAL_COORDINATE now = canvas.visible_area().center();
+    canvas.go_left(centre.x() - now.x());
+    canvas.go_down(centre.y() - now.y());
+}
+
+// Pixels that differ from the top left one (the background).
+long drawn_pixels(const QImage& image) {
+    long count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0)) ++count;
+    return count;
+}
+
+bool huge_link() {
+    std::printf("\none link from (0, 0) to (1000000, 1000000) at zoom 0.2, next to its visible stretch alone\n");
+    std::printf("%18s %12s %12s %8s %s\n", "centre", "canvas ms", "stretch ms", "ratio", "verdict");
+    auto whole_list = std::make_shared<DRAWABLE_LIST>();
+    const std::shared_ptr<CITY> whole = load_drawn(one_link_map(0, 0, 1000000, 1000000), whole_list);
+    bool all_good = true;
+    for (const float at : {100.0f, 500000.0f, 999900.0f}) {
+        const REAL_COORDINATE centre(at, at);
+        MAP_CANVAS canvas;
+        show(canvas, 0.2f, centre);
+        canvas.draw_all_items(whole_list);
+        // The stretch of the link over the visible area and some way beyond.
+        const REAL_RECTANGLE area = canvas.visible_area();
+        const long reach = std::lround(3.0f * std::max(area.width(), area.height()));
+        const long from = std::max(0L, std::lround(at) - reach);
+        const long to = std::min(1000000L, std::lround(at) + reach);
+        auto stretch_list = std::make_shared<DRAWABLE_LIST>();
+        const std::shared_ptr<CITY> stretch = load_drawn(one_link_map(from, from, to, to), stretch_list);
+        MAP_CANVAS stretch_canvas;
+        show(stretch_canvas, 0.2f, centre);
+        stretch_canvas.draw_all_items(stretch_list);
+        const auto [ours, base] =
+            median_ms([&] { canvas.force_redraw(); }, [&] { stretch_canvas.force_redraw(); });
+        const double ratio = ours / base;
+        // Both must show the link, and about the same of it (the far end of
+        // the whole link is a float pixel position: its slope may differ a little).
+        const long ink = drawn_pixels(canvas.image());
+        const long stretch_ink = drawn_pixels(stretch_canvas.image());
+        const bool shown = ink > 1000 && std::labs(ink - stretch_ink) <= ink / 20;
+        if (!shown) std::printf("the link is not shown alike: %ld and %ld pixels drawn\n", ink, stretch_ink);
+        const bool good = shown && ratio <= 1.5 && ours < 16.0;
+        all_good = all_good && good;
+        std::printf("%18s %12.3f %12.3f %8.2f %s\n", ("(" + std::to_string(std::lround(at)) + ", same)").c_str(), ours,
+                    base, ratio, good ? "ok" : "SLOW");
+    }
+    return all_good;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -213,5 +308,6 @@ int main(int argc, char** argv) {
         all_good = all_good && good;
         std::printf("%6.1f %12.3f %12.3f %8.2f %s\n", zoom, ours, base, ratio, good ? "ok" : "SLOW");
     }
-    return all_good ? 0 : 1;
+    const bool huge_good = huge_link();
+    return all_good && huge_good ? 0 : 1;
 }

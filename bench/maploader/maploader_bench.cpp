@@ -1,7 +1,8 @@
 // Loading time of maps against expat alone on the same file (no tree, no
 // processing). Loads the big shipped map and generated maps of about
 // 2,500 and 10,000 places; prints medians, the ratio (goal: within 5) and
-// the time per place (goal: about the same for every size).
+// the time per place (goal: about the same for every size, the largest
+// within 1.5 times the smallest). Ends with status 1 when a goal is missed.
 //   maploader_bench [ROUNDS]
 #include "maploader/city_parser.hpp"
 #include "maploader/display_processors.hpp"
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
         std::ofstream(path, std::ios::binary) << mapgen::generate_map(mapgen::grid_map(columns, rows));
         files.push_back({"generated " + std::to_string(columns) + " x " + std::to_string(rows), path});
     }
+    constexpr double ratio_goal = 5.0;
+    constexpr double per_place_goal = 1.5;
+    bool ratios_met = true;
+    double fastest_per_place = 0.0, slowest_per_place = 0.0;
     std::printf("%-22s %8s %10s %12s %12s %8s %14s\n", "map", "places", "bytes", "expat ms", "loader ms", "ratio",
                 "us per place");
     for (const map_file& f : files) {
@@ -99,7 +104,16 @@ int main(int argc, char** argv) {
         std::printf("%-22s %8zu %10ju %12.2f %12.2f %8.2f %14.2f\n", f.label.c_str(), places,
                     static_cast<std::uintmax_t>(std::filesystem::file_size(f.path)), raw, loaded, loaded / raw,
                     1000.0 * loaded / static_cast<double>(places));
+        ratios_met = ratios_met && loaded / raw <= ratio_goal;
+        const double per_place = loaded / static_cast<double>(places);
+        if (fastest_per_place == 0.0 || per_place < fastest_per_place) fastest_per_place = per_place;
+        slowest_per_place = std::max(slowest_per_place, per_place);
     }
     std::filesystem::remove_all(dir);
-    return 0;
+    const double spread = slowest_per_place / fastest_per_place;
+    const bool spread_met = spread <= per_place_goal;
+    std::printf("loader / expat on every map (goal <= %.0f): %s\n", ratio_goal, ratios_met ? "met" : "MISSED");
+    std::printf("time per place, slowest / fastest map: %.2f (goal <= %.1f): %s\n", spread, per_place_goal,
+                spread_met ? "met" : "MISSED");
+    return ratios_met && spread_met ? 0 : 1;
 }

@@ -2,7 +2,8 @@
 // Places sit on a grid; rows are cut into tram lines and columns into bus
 // lines of ten stops each, so each place has up to four links and lines
 // keep their length as the city grows (adding to a line checks the line's
-// own links). Ten times the places should cost about ten times the time.
+// own links). Ten times the places should cost about ten times the time;
+// each size is built in fresh processes of its own, alike.
 #include "model/city.hpp"
 #include "model/city_factory.hpp"
 #include "model/coordinate.hpp"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -64,17 +66,45 @@ result build(int places) {
     return {std::chrono::duration<double>(stop - start).count(), city->places().count(), city->links().size()};
 }
 
+// One build in a fresh process of its own, so that every size starts from
+// an untouched heap (after a city is freed, the allocator's free lists make
+// the next build of any size slower). The best of three such runs counts.
+result best_of_fresh_builds(const std::string& self, int places) {
+    constexpr int runs = 3;
+    result best{0.0, 0, 0};
+    for (int i = 0; i < runs; ++i) {
+        const std::string command = "'" + self + "' --build " + std::to_string(places);
+        std::FILE* child = ::popen(command.c_str(), "r");
+        result next{0.0, 0, 0};
+        const bool read = child != nullptr && std::fscanf(child, "%lf %zu %zu", &next.seconds, &next.places,
+                                                          &next.links) == 3;
+        const int status = child != nullptr ? ::pclose(child) : -1;
+        if (!read || status != 0) {
+            std::fprintf(stderr, "the build of %d places in a process of its own failed\n", places);
+            std::exit(EXIT_FAILURE);
+        }
+        if (i == 0 || next.seconds < best.seconds) best = next;
+    }
+    return best;
+}
+
 }  // namespace
 
-int main() {
-    build(1000);  // warm-up
-    const result small = build(1000);
-    const result big = build(10000);
-    const result huge = build(100000);
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--build") {
+        const result r = build(std::atoi(argv[2]));
+        std::printf("%.9f %zu %zu\n", r.seconds, r.places, r.links);
+        return EXIT_SUCCESS;
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const result small = best_of_fresh_builds(self, 1000);
+    const result big = best_of_fresh_builds(self, 10000);
+    const result huge = best_of_fresh_builds(self, 100000);
+    std::printf("each size built in fresh processes, best of 3\n");
     std::printf("%6zu places, %6zu links: %8.3f ms\n", small.places, small.links, small.seconds * 1e3);
     std::printf("%6zu places, %6zu links: %8.3f ms\n", big.places, big.links, big.seconds * 1e3);
     std::printf("%6zu places, %6zu links: %8.3f ms\n", huge.places, huge.links, huge.seconds * 1e3);
-    // Small cities fit the caches; the 10,000 to 100,000 step shows the trend best.
+    // Goal: each tenfold step costs less than 2.5 times tenfold.
     bool linear = true;
     const result* steps[][2] = {{&small, &big}, {&big, &huge}};
     for (const auto& step : steps) {
@@ -82,8 +112,8 @@ int main() {
         const double size_ratio = static_cast<double>(step[1]->places) / static_cast<double>(step[0]->places);
         const bool ok = ratio < 2.5 * size_ratio;
         linear = linear && ok;
-        std::printf("%zu -> %zu places: time ratio %.1f for size ratio %.1f: %s\n", step[0]->places, step[1]->places,
-                    ratio, size_ratio, ok ? "linear" : "worse than linear");
+        std::printf("%zu -> %zu places: time ratio %.1f for size ratio %.1f (goal < %.1f): %s\n", step[0]->places,
+                    step[1]->places, ratio, size_ratio, 2.5 * size_ratio, ok ? "linear" : "worse than linear");
     }
     return linear ? EXIT_SUCCESS : EXIT_FAILURE;
 }
