@@ -147,6 +147,8 @@ private:
     // Opens the chosen map and starts the game on it, or takes a break.
     void start_on_chosen_map();
     void versus_click(const REAL_COORDINATE& a_point);
+    // The player panned or zoomed: the defeat circles leave the map.
+    void view_moved_by_player();
     void wait_for_turn();
 
     std::unique_ptr<MAIN_WINDOW> main_window_;
@@ -164,6 +166,10 @@ private:
     bool move_called_once_ = false;
     bool play_called_once_ = false;
     bool end_game_called_once_ = false;
+    // The players of the game are on the map (not cleared by a new start).
+    bool players_on_map_ = false;
+    // A dialog has given the game its number of Nestseekers.
+    bool seekers_chosen_ = false;
     QTimer idle_timer_;
     bool idle_registered_ = false;
     bool in_idle_ = false;
