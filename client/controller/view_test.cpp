@@ -222,6 +222,28 @@ TEST_F(view_fixture, zooming_or_a_new_game_takes_the_defeat_circle_away) {
     EXPECT_FALSE(c.display_list()->has(defeat.get()));
 }
 
+TEST_F(view_fixture, after_an_escape_every_nestseeker_keeps_its_defeat_circle) {
+    next = {GAME::demo_game, 1, false};
+    for (std::uint32_t seed = 1; seed < 60 && c.game().state() != GAME::agent_escapes; ++seed) {
+        c.game().set_random_seed(seed);
+        c.open_game_dialog();
+        run_until_idle();
+        ASSERT_TRUE(c.game().is_game_over());
+    }
+    ASSERT_EQ(c.game().state(), GAME::agent_escapes);
+    idle_passes();
+    const PLAYER& seeker = c.game().player(2);
+    const auto& f = dynamic_cast<const MAP_PLAYER_FIGURES&>(seeker.displayer().figures());
+    ASSERT_NE(f.defeat(), nullptr);
+    EXPECT_TRUE(c.display_list()->has(f.defeat().get()));
+    EXPECT_EQ(agent_figures().defeat(), nullptr);
+    // Brought into view by the player: the circle is drawn with the map.
+    c.center_on_player(&seeker);
+    EXPECT_NE(f.defeat(), nullptr);
+    idle_passes();
+    EXPECT_GE(dark_points_on_ring(*seeker.location()), 22);
+}
+
 TEST_F(view_fixture, after_a_failed_first_start_the_dialog_keeps_the_choices) {
     const auto dir = std::filesystem::temp_directory_path() / "nestseek_view_test_no_maps";
     std::filesystem::create_directories(dir);
