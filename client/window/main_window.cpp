@@ -38,8 +38,8 @@ public:
     void set_natural_size(const QSize& a_size) { natural_size_ = a_size; }
     QSize sizeHint() const override { return natural_size_.isValid() ? natural_size_ : QPlainTextEdit::sizeHint(); }
 
-    // The outer size that shows a_columns x a_lines of text in this font,
-    // room for a scroll bar beside it.
+    // The outer size that shows a_lines lines of a_text_width pixels in this
+    // font, with room for a scroll bar beside them.
     QSize size_for(int a_text_width, int a_lines) const {
         const QFontMetrics m(font());
         const int margins = 2 * frameWidth() + 2 * static_cast<int>(document()->documentMargin());
@@ -66,13 +66,15 @@ public:
 class band_notebook : public QTabWidget {
 public:
     band_notebook() {
+        // Made after the tab bar, so it goes after the tab bar too.
         auto* narrow = new narrow_tabs;
-        narrow->setParent(tabBar());
+        narrow->setParent(this);
         tabBar()->setStyle(narrow);
     }
     QSize sizeHint() const override {
         QSize hint = QTabWidget::sizeHint();
-        hint.setWidth(std::max(hint.width(), tabBar()->sizeHint().width() + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth)));
+        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        hint.setWidth(std::max(hint.width(), tabBar()->sizeHint().width() + 2 * frame));
         return hint;
     }
 };
