@@ -40,6 +40,7 @@ void PLAYER_DISPLAYER::display_after_move() {
 void PLAYER_DISPLAYER::clear() {
     unmark_player();
     figures_->remove_picture();
+    figures_->remove_defeat();
     unmark_possible_moves_special();
 }
 
@@ -50,6 +51,10 @@ void PLAYER_DISPLAYER::clear_markings() {
 
 void PLAYER_DISPLAYER::animate_defeat() {
     figures_->draw_defeat(*player_.location());
+}
+
+void PLAYER_DISPLAYER::clear_defeat() {
+    figures_->remove_defeat();
 }
 
 std::string PLAYER_DISPLAYER::ticket_lines() const {

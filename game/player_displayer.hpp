@@ -33,8 +33,10 @@ public:
     // The red turn marker; shown at most once.
     virtual void show_circle(const PLACE& a_place) = 0;
     virtual void remove_circle() = 0;
-    // A black circle drawn once, not kept on the map.
+    // The black defeat circle around the place, above every other figure;
+    // it stays on the map until remove_defeat.
     virtual void draw_defeat(const PLACE& a_place) = 0;
+    virtual void remove_defeat() = 0;
     // Whether the place is drawn by a displayer that can be marked.
     virtual bool can_mark(const PLACE& a_place) const = 0;
     virtual bool is_marked(const PLACE& a_place) const = 0;
@@ -51,6 +53,7 @@ public:
     void show_circle(const PLACE&) override {}
     void remove_circle() override {}
     void draw_defeat(const PLACE&) override {}
+    void remove_defeat() override {}
     bool can_mark(const PLACE&) const override { return false; }
     bool is_marked(const PLACE&) const override { return false; }
     void mark(const PLACE&) override {}
@@ -82,6 +85,8 @@ public:
     void clear();
     void clear_markings();
     void animate_defeat();
+    // Takes the defeat circle off the map.
+    void clear_defeat();
 
     // "Place: <name>\n" + "Rail tickets: 4\nTram tickets: 13\nBus tickets :6"
     virtual std::string statistics() const;

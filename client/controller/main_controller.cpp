@@ -111,6 +111,9 @@ void MAIN_CONTROLLER::connect_handlers() {
     connect(keypad_enter, &QShortcut::activated, this, [this] { open_game_dialog(); });
     auto* space = new QShortcut(QKeySequence(Qt::Key_Space), &w);
     connect(space, &QShortcut::activated, this, [this] { toggle_break(); });
+    // The window's zoom buttons zoom the map themselves.
+    connect(w.zoom_in_button(), &QToolButton::clicked, this, [this] { view_moved_by_player(); });
+    connect(w.zoom_out_button(), &QToolButton::clicked, this, [this] { view_moved_by_player(); });
     connect(w.center_button(), &QToolButton::clicked, this, [this] { center_on_current_player(); });
     connect(w.name_display_button(), &QToolButton::clicked, this, [this] { toggle_name_display(); });
     MAP_CANVAS* c = w.canvas();
@@ -287,6 +290,9 @@ void MAIN_CONTROLLER::end_game() {
     g.display_end_game();
     main_window_->set_game_text(g.info_text());
     for (const auto& p : g.players()) p->displayer().clear_markings();
+    // The markings go at the next redraw; the defeat circles stay on the map
+    // until the player moves the view or starts a new game.
+    main_window_->canvas()->redraw();
     if (g.state() == GAME::agent_caught || g.state() == GAME::agent_stuck) {
         ESTATE_AGENT& agent = *g.estate_agent();
         agent.agent_displayer().show();
@@ -298,15 +304,20 @@ void MAIN_CONTROLLER::end_game() {
             g.player(i).displayer().animate_defeat();
         }
     }
-    main_window_->canvas()->redraw();
 }
 
 void MAIN_CONTROLLER::clear_game() {
     if (!game_->players().empty()) {
         for (const auto& p : game_->players()) p->displayer().clear();
     }
+    players_on_map_ = false;
     unregister_idle();
     end_game_called_once_ = false;
+}
+
+void MAIN_CONTROLLER::view_moved_by_player() {
+    for (const auto& p : game_->players()) p->displayer().clear_defeat();
+    main_window_->canvas()->redraw();
 }
 
 // --------------------------------------------------- games and maps
@@ -345,7 +356,8 @@ void MAIN_CONTROLLER::open_game_dialog() {
         case demo_game: d.demo_mode()->setChecked(true); break;
         default: break;
     }
-    if (!game_->players().empty() && game_->seeker_count() != 0) d.number_of_seekers()->setValue(game_->seeker_count());
+    // The game counts one Nestseeker until a dialog has set the number.
+    if (seekers_chosen_ && game_->seeker_count() != 0) d.number_of_seekers()->setValue(game_->seeker_count());
     if (city_ != nullptr && city_->name() == big_city_name) d.big_map()->setChecked(true);
     const int answer = run_dialog(d);
     if (answer == QDialog::Accepted && !closed_) {
@@ -392,6 +404,7 @@ void MAIN_CONTROLLER::start_game_after_dialog() {
 }
 
 void MAIN_CONTROLLER::start_on_chosen_map() {
+    seekers_chosen_ = true;
     open_chosen_map();
     if (city_ == nullptr) {
         // No map could be opened: nothing to play on.
@@ -411,11 +424,14 @@ void MAIN_CONTROLLER::start_game() {
     set_city_displayer(city_.get());
     game_->set_city(city_.get());
     if (std::optional<std::string> refused = game_->start_game()) {
+        // The last game has left the map: its texts and pages go with it.
+        main_window_->clear_panels();
         inform(*refused);
         main_window_->canvas()->redraw();
         take_a_break(false);
         return;
     }
+    players_on_map_ = true;
     retired_cities_.clear();
     add_player_info_boxes();
     move_to_center();
@@ -824,6 +840,7 @@ void MAIN_CONTROLLER::process_motion(int x, int y) {
         const double dx = static_cast<double>(last_cursor_position_->x()) - p.x();
         const double dy = static_cast<double>(last_cursor_position_->y()) - p.y();
         if (dx != 0 || dy != 0) {
+            view_moved_by_player();
             main_window_->canvas()->go_down(static_cast<float>(dy));
             main_window_->canvas()->go_left(static_cast<float>(dx));
         }
@@ -839,6 +856,7 @@ void MAIN_CONTROLLER::process_leave_window() { process_release(); }
 
 void MAIN_CONTROLLER::process_mouse_wheel(int delta) {
     if (city_ == nullptr) return;
+    if (delta != 0) view_moved_by_player();
     if (delta > 0) main_window_->canvas()->zoom_in(static_cast<float>(delta) * zoom_step);
     if (delta < 0) main_window_->canvas()->zoom_out(static_cast<float>(-delta) * zoom_step);
 }
@@ -858,8 +876,9 @@ void MAIN_CONTROLLER::move_to_center() {
     MAP_CANVAS* c = main_window_->canvas();
     if (city_displayer() != nullptr) {
         const INTEGER_RECTANGLE b = city_displayer()->bounding_box();
-        const float zx = static_cast<float>(static_cast<double>(b.right() - b.left()) * 0.5);
-        const float zy = static_cast<float>(static_cast<double>(b.top() - b.bottom()) * 0.5);
+        // The middle of the box; its rows count downward, the map's y upward.
+        const float zx = static_cast<float>(static_cast<double>(b.left() + b.right()) * 0.5);
+        const float zy = static_cast<float>(-static_cast<double>(b.top() + b.bottom()) * 0.5);
         const REAL_COORDINATE m = client_to_map_coordinates(static_cast<int>(std::floor(c->pixel_width() * 0.5)),
                                                             static_cast<int>(std::floor(c->pixel_height() * 0.5)));
         const double dx = static_cast<double>(zx) - m.x();
@@ -888,7 +907,12 @@ void MAIN_CONTROLLER::center_on_player(const PLAYER* a_player) {
     }
 }
 
-void MAIN_CONTROLLER::center_on_current_player() { center_on_player(game_->current_player()); }
+void MAIN_CONTROLLER::center_on_current_player() {
+    // A cleared game's players are no longer on the map.
+    if (!players_on_map_) return;
+    view_moved_by_player();
+    center_on_player(game_->current_player());
+}
 
 void MAIN_CONTROLLER::toggle_name_display() {
     if (city_ == nullptr) return;

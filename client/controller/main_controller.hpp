@@ -181,6 +181,8 @@ private:
     void end_versus(const std::string& a_reason);
     void watch_server(bool a_on);
     void show_versus_turn();
+    // The player panned or zoomed: the defeat circles leave the map.
+    void view_moved_by_player();
 
     std::unique_ptr<MAIN_WINDOW> main_window_;
     bool break_ = false;
@@ -205,6 +207,10 @@ private:
     bool move_called_once_ = false;
     bool play_called_once_ = false;
     bool end_game_called_once_ = false;
+    // The players of the game are on the map (not cleared by a new start).
+    bool players_on_map_ = false;
+    // A dialog has given the game its number of Nestseekers.
+    bool seekers_chosen_ = false;
     QTimer idle_timer_;
     bool idle_registered_ = false;
     bool in_idle_ = false;

@@ -17,6 +17,8 @@ ABOUT_DIALOG::ABOUT_DIALOG(QWidget* parent) : QDialog(parent) {
     message_label_ = new QLabel;
     message_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     message_label_->setTextFormat(Qt::PlainText);
+    // The credit line is longer than the dialog is wide.
+    message_label_->setWordWrap(true);
     auto* separator = new QFrame;
     separator->setFrameShape(QFrame::HLine);
     ok_button_ = new QPushButton(QString::fromUtf8(ok_button_text));

@@ -13,14 +13,73 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextCursor>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nestseek {
+
+namespace {
+
+// A read-only text pane of the band whose natural size is set by its owner.
+class band_text : public QPlainTextEdit {
+public:
+    band_text() { setReadOnly(true); }
+    void set_natural_size(const QSize& a_size) { natural_size_ = a_size; }
+    QSize sizeHint() const override { return natural_size_.isValid() ? natural_size_ : QPlainTextEdit::sizeHint(); }
+
+    // The outer size that shows a_lines lines of a_text_width pixels in this
+    // font, with room for a scroll bar beside them.
+    QSize size_for(int a_text_width, int a_lines) const {
+        const QFontMetrics m(font());
+        const int margins = 2 * frameWidth() + 2 * static_cast<int>(document()->documentMargin());
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        return {a_text_width + margins + bar + 2, a_lines * m.lineSpacing() + margins};
+    }
+
+private:
+    QSize natural_size_;
+};
+
+// Tabs with half the usual space beside their text: nine players' tabs fit
+// side by side in the window's default width.
+class narrow_tabs : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric a_metric, const QStyleOption* an_option, const QWidget* a_widget) const override {
+        const int value = QProxyStyle::pixelMetric(a_metric, an_option, a_widget);
+        return a_metric == PM_TabBarTabHSpace ? value / 2 : value;
+    }
+};
+
+// The notebook asks for the width of all its tabs, so that they are shown
+// side by side without scroll arrows wherever the window is wide enough.
+class band_notebook : public QTabWidget {
+public:
+    band_notebook() {
+        // Made after the tab bar, so it goes after the tab bar too.
+        auto* narrow = new narrow_tabs;
+        narrow->setParent(this);
+        tabBar()->setStyle(narrow);
+    }
+    QSize sizeHint() const override {
+        QSize hint = QTabWidget::sizeHint();
+        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        hint.setWidth(std::max(hint.width(), tabBar()->sizeHint().width() + 2 * frame));
+        return hint;
+    }
+};
+
+}  // namespace
 
 MAIN_WINDOW::MAIN_WINDOW(QWidget* parent) : QMainWindow(parent) {
     build_menu_bar();
@@ -57,19 +116,31 @@ void MAIN_WINDOW::build_utility_bar() {
     utility_bar_ = new QWidget;
     auto* row = new QHBoxLayout(utility_bar_);
     row->setContentsMargins(0, 0, 0, 0);
-    agent_moves_text_ = new QPlainTextEdit;
-    agent_moves_text_->setReadOnly(true);
-    player_stat_notebook_ = new QTabWidget;
+    // The move log and the pages share the width the game text leaves;
+    // each asks for what it shows (the pages: all their tabs), and only
+    // when the window is too narrow for that do they give some of it up.
+    auto* moves = new band_text;
+    const int column = moves->fontMetrics().averageCharWidth();
+    moves->setMinimumWidth(12 * column);
+    moves->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    agent_moves_text_ = moves;
+    player_stat_notebook_ = new band_notebook;
     player_stat_notebook_->setMinimumWidth(200);
-    game_stat_text_ = new QPlainTextEdit;
-    game_stat_text_->setReadOnly(true);
-    game_stat_text_->setMinimumWidth(game_stat_text_->fontMetrics().averageCharWidth() * 10);
-    game_stat_text_->setMinimumHeight(130);
-    row->addWidget(agent_moves_text_, 1);
-    row->addWidget(player_stat_notebook_, 1);
-    row->addWidget(game_stat_text_, 1);
+    player_stat_notebook_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The game text keeps the width of its longest line and the height of
+    // the end text of a game of three Nestseekers; it never grows.
+    auto* game = new band_text;
+    game->setMinimumWidth(10 * column);
+    game->setMinimumHeight(130);
+    const QSize text = game->size_for(game->fontMetrics().horizontalAdvance(longest_game_line), game_text_lines);
+    game->set_natural_size(QSize(text.width(), std::max(130, text.height())));
+    game->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    moves->set_natural_size(QSize(moves->size_for(16 * column, 0).width(), game->sizeHint().height()));
+    game_stat_text_ = game;
+    row->addWidget(agent_moves_text_, 0);
+    row->addWidget(player_stat_notebook_, 0);
+    row->addWidget(game_stat_text_, 0);
     utility_bar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    utility_bar_->setFixedHeight(150);
 }
 
 void MAIN_WINDOW::build_main_container() {
@@ -180,6 +251,15 @@ void MAIN_WINDOW::set_move_mode() {
 
 void MAIN_WINDOW::set_game_text(const std::string& a_text) {
     game_stat_text_->setPlainText(QString::fromStdString(a_text));
+    // Read from the first line; what does not fit is reached by scrolling.
+    game_stat_text_->moveCursor(QTextCursor::Start);
+    game_stat_text_->verticalScrollBar()->setValue(0);
+}
+
+void MAIN_WINDOW::clear_panels() {
+    remove_player_info_boxes();
+    agent_moves_text_->clear();
+    game_stat_text_->clear();
 }
 
 void MAIN_WINDOW::add_player_info_box(const PLAYER& a_player) {

@@ -64,7 +64,16 @@ public:
     void set_tool_bar_images(bool enabled);
     void set_selection_mode();
     void set_move_mode();
+    // Replaces the game's text and shows it from its first line.
     void set_game_text(const std::string& a_text);
+    // Empties the move log, the game text and the notebook.
+    void clear_panels();
+
+    // The game text pane is as wide as this line and tall enough to show
+    // the end text of a game of three Nestseekers (twelve lines and a last
+    // line break) without scrolling; the lines count the pane's margins too.
+    static constexpr const char* longest_game_line = "Estate agent was encircled in round 23";
+    static constexpr int game_text_lines = 14;
 
     // A page for the player: its picture, its statistics, tab text its name.
     void add_player_info_box(const PLAYER& a_player);

@@ -14,6 +14,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTextDocument>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -104,6 +108,98 @@ TEST(main_window, zoom_buttons_step_by_a_twentieth_within_the_limits) {
     EXPECT_NEAR(std::min(one_end, other_end), 0.2f, 1e-4f);
 }
 
+// The band below the map: the move log and the pages share what the game
+// text leaves; the game text keeps its size.
+class band_below_the_map : public ::testing::Test {
+protected:
+    band_below_the_map() {
+        w.show();
+        settle();
+    }
+    static void settle() {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+    void add_pages(int seekers) {
+        QPixmap picture(32, 32);
+        picture.fill(Qt::blue);
+        w.player_stat_notebook()->addTab(new PLAYER_INFO_BOX(picture), "Agent");
+        for (int i = 1; i <= seekers; ++i) {
+            w.player_stat_notebook()->addTab(new PLAYER_INFO_BOX(picture), QString("Seeker %1").arg(i));
+        }
+        settle();
+    }
+    bool tabs_scroll() const {
+        const QTabBar* bar = w.player_stat_notebook()->tabBar();
+        for (const QToolButton* arrow : bar->findChildren<QToolButton*>()) {
+            if (arrow->isVisible()) return true;
+        }
+        return bar->width() < bar->sizeHint().width();
+    }
+
+    MAIN_WINDOW w;
+};
+
+TEST_F(band_below_the_map, the_game_text_does_not_grow_with_the_window) {
+    QPlainTextEdit& text = *w.game_stat_text();
+    EXPECT_GE(text.minimumWidth(), 10 * text.fontMetrics().averageCharWidth());
+    EXPECT_EQ(text.minimumHeight(), 130);
+    EXPECT_GE(text.height(), 130);
+    const int text_width = text.width();
+    const int log_width = w.agent_moves_text()->width();
+    const int pages_width = w.player_stat_notebook()->width();
+    EXPECT_GE(pages_width, 200);
+    w.resize(1400, 768);
+    settle();
+    EXPECT_EQ(text.width(), text_width);
+    EXPECT_GT(w.agent_moves_text()->width(), log_width);
+    EXPECT_GT(w.player_stat_notebook()->width(), pages_width);
+    // The map gets the height the band leaves.
+    EXPECT_GE(w.viewport()->height(), 400);
+}
+
+TEST_F(band_below_the_map, the_end_text_of_three_nestseekers_fits_and_a_longer_one_scrolls) {
+    const std::string three =
+        "Estate agent was encircled in round 23\n\nRound: 23\nPlay: Seeker 3\n\nNestseekers: \n"
+        "Place: Hauptbahnhof\nPlace: Hauptbahnhof\nPlace: Hauptbahnhof\n\nEstate agent: \nPlace: Hauptbahnhof\n";
+    QPlainTextEdit& text = *w.game_stat_text();
+    w.set_game_text(three);
+    settle();
+    EXPECT_EQ(text.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(text.horizontalScrollBar()->maximum(), 0);
+    // Long lines wrap rather than hide: none of them is wider than the pane.
+    EXPECT_EQ(text.document()->lineCount(), text.document()->blockCount());
+    std::string eight = "Estate agent was found in round 7\n\nRound: 7\nPlay: Seeker 8\n\nNestseekers: \n";
+    for (int i = 0; i < 8; ++i) eight += "Place: Corkey\n";
+    eight += "\nEstate agent: \nPlace: Corkey\n";
+    text.verticalScrollBar()->setValue(text.verticalScrollBar()->maximum());
+    w.set_game_text(eight);
+    settle();
+    EXPECT_GT(text.verticalScrollBar()->maximum(), 0);  // the last lines are reached by scrolling
+    EXPECT_EQ(text.verticalScrollBar()->value(), 0);     // the first line is shown
+}
+
+TEST_F(band_below_the_map, the_tabs_of_nine_players_need_no_scroll_arrows) {
+    for (const int seekers : {3, 5, 8}) {
+        add_pages(seekers);
+        EXPECT_FALSE(tabs_scroll()) << seekers;
+        w.remove_player_info_boxes();
+    }
+    // A window too narrow for them all scrolls the tabs.
+    w.resize(700, 768);
+    add_pages(8);
+    EXPECT_TRUE(tabs_scroll());
+}
+
+TEST_F(band_below_the_map, clearing_the_panels_leaves_them_empty) {
+    add_pages(2);
+    w.set_game_text("Round: 1\n");
+    w.agent_moves_text()->setPlainText("Round 1: bus\n");
+    w.clear_panels();
+    EXPECT_EQ(w.player_stat_notebook()->count(), 0);
+    EXPECT_TRUE(w.game_stat_text()->toPlainText().isEmpty());
+    EXPECT_TRUE(w.agent_moves_text()->toPlainText().isEmpty());
+}
+
 TEST(player_info_box, shows_the_picture_and_lines_of_text) {
     QPixmap picture(32, 32);
     picture.fill(Qt::red);
@@ -132,6 +228,13 @@ TEST(about_dialog, shows_the_text_and_closes_with_ok) {
     EXPECT_FALSE(d.windowIcon().isNull());
     ASSERT_NE(d.picture_label()->pixmap().cacheKey(), 0);
     d.show();
+    QApplication::processEvents();
+    // Shown, it keeps its size: the credit line wraps, and all of the text
+    // is inside the label.
+    EXPECT_EQ(d.size(), QSize(400, 150));
+    EXPECT_TRUE(d.message_label()->wordWrap());
+    EXPECT_LE(d.message_label()->heightForWidth(d.message_label()->width()), d.message_label()->height());
+    EXPECT_LE(d.message_label()->geometry().right(), d.width());
     d.ok_button()->click();
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Accepted);

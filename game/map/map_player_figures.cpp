@@ -31,6 +31,7 @@ MAP_PLAYER_FIGURES::MAP_PLAYER_FIGURES(std::shared_ptr<DRAWABLE_LIST> a_display_
 MAP_PLAYER_FIGURES::~MAP_PLAYER_FIGURES() {
     if (pixmap_) remove_command(pixmap_);
     if (circle_) remove_command(circle_);
+    if (defeat_) remove_command(defeat_);
 }
 
 REAL_COORDINATE MAP_PLAYER_FIGURES::picture_corner(const PLACE& a_place, const QImage& a_picture) {
@@ -73,12 +74,25 @@ void MAP_PLAYER_FIGURES::remove_circle() {
 }
 
 void MAP_PLAYER_FIGURES::draw_defeat(const PLACE& a_place) {
+    remove_defeat();
+    // The defeated player is not hidden under another picture on its place.
+    if (pixmap_ && drawable_objects()->has(pixmap_.get())) {
+        remove_command(pixmap_);
+        insert_command(pixmap_);
+    }
+    defeat_ = std::make_shared<DRAWABLE_CIRCLE>(real_coordinate(a_place.position().get()));
+    defeat_->set_color(COLOR::black());
+    defeat_->set_diameter(defeat_diameter);
+    insert_command(defeat_);
     if (canvas_ == nullptr) return;
-    DRAWABLE_CIRCLE defeat(real_coordinate(a_place.position().get()));
-    defeat.set_color(COLOR::black());
-    defeat.set_diameter(defeat_diameter);
-    defeat.draw(canvas_);
+    if (pixmap_ && drawable_objects()->has(pixmap_.get())) canvas_->draw_item(pixmap_.get());
+    canvas_->draw_item(defeat_.get());
     canvas_->update();
+}
+
+void MAP_PLAYER_FIGURES::remove_defeat() {
+    if (defeat_) remove_command(defeat_);
+    defeat_.reset();
 }
 
 PLACE_DISPLAYER* MAP_PLAYER_FIGURES::place_displayer(const PLACE& a_place) {

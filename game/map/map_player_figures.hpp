@@ -1,7 +1,7 @@
 // The players on the map: a player's picture as an icon centred on its
 // place, the red turn marker around it, the marks of reachable places (the
-// places' own mark), and the black defeat circle drawn once onto the
-// canvas. The figures go into the one display list; the factory is the
+// places' own mark), and the black defeat circle, which stays on the map
+// above every other figure until it is taken off. The figures go into the one display list; the factory is the
 // client's access point: it is given the display list and the map canvas
 // once and made the game's figure factory.
 #pragma once
@@ -27,7 +27,7 @@ public:
     // The turn marker's colour and the defeat circle's.
     static constexpr int defeat_diameter = 50;
 
-    // a_canvas may be null: then no defeat circle is drawn.
+    // a_canvas may be null: then the defeat circle waits for the next redraw.
     MAP_PLAYER_FIGURES(std::shared_ptr<DRAWABLE_LIST> a_display_list, MAP_CANVAS* a_canvas,
                        std::shared_ptr<QImage> a_picture);
     // Takes its figures off the map.
@@ -36,6 +36,8 @@ public:
     const std::shared_ptr<QImage>& pic() const { return pic_; }
     const std::shared_ptr<DRAWABLE_ICON>& pixmap() const { return pixmap_; }
     const std::shared_ptr<DRAWABLE_CIRCLE>& circle() const { return circle_; }
+    // The defeat circle while it is on the map, else null.
+    const std::shared_ptr<DRAWABLE_CIRCLE>& defeat() const { return defeat_; }
     MAP_CANVAS* canvas() const { return canvas_; }
 
     void show_picture(const PLACE& a_place) override;
@@ -43,7 +45,10 @@ public:
     void remove_picture() override;
     void show_circle(const PLACE& a_place) override;
     void remove_circle() override;
+    // The picture comes to the top and the circle above it; both are drawn
+    // at once and kept for every later redraw.
     void draw_defeat(const PLACE& a_place) override;
+    void remove_defeat() override;
     bool can_mark(const PLACE& a_place) const override;
     bool is_marked(const PLACE& a_place) const override;
     void mark(const PLACE& a_place) override;
@@ -59,6 +64,7 @@ private:
     std::shared_ptr<QImage> pic_;
     std::shared_ptr<DRAWABLE_ICON> pixmap_;
     std::shared_ptr<DRAWABLE_CIRCLE> circle_;
+    std::shared_ptr<DRAWABLE_CIRCLE> defeat_;
     MAP_CANVAS* canvas_ = nullptr;
 };
 

@@ -198,9 +198,11 @@ TEST_F(players_on_the_map, in_a_revealed_round_of_seek_the_picture_stays_where_i
     EXPECT_EQ(d.agent_moves().substr(0, d.agent_moves().find('\n')).find(';'), std::string::npos);
 }
 
-TEST_F(players_on_the_map, defeat_is_drawn_once_and_gone_at_the_next_redraw) {
+TEST_F(players_on_the_map, the_defeat_circle_stays_above_the_pictures_until_taken_off) {
     GAME game;
-    begin(game, c, GAME::demo_game, "Hauptbahnhof", {"S3"}, true, true, &figures);
+    // Two Nestseekers on one place: the first one's picture lies under the
+    // second one's until the first is defeated.
+    begin(game, c, GAME::demo_game, "Hauptbahnhof", {"S3", "S3"}, true, true, &figures);
     canvas.draw_all_items(list);
     const QPoint edge = canvas.to_pixel(REAL_COORDINATE(725, 100));
     // The thin ring is drawn smoothed: grey rather than black.
@@ -213,10 +215,31 @@ TEST_F(players_on_the_map, defeat_is_drawn_once_and_gone_at_the_next_redraw) {
         return false;
     };
     ASSERT_FALSE(dark_near());
+    const MAP_PLAYER_FIGURES& under = map_figures(game.player(2));
+    const MAP_PLAYER_FIGURES& over = map_figures(game.player(3));
+    ASSERT_LT(list->index_of(under.pixmap().get()), list->index_of(over.pixmap().get()));
     const std::size_t figures_before = list->count();
     game.player(2).displayer().animate_defeat();
+    EXPECT_TRUE(dark_near());  // at once, without a redraw
+    ASSERT_NE(under.defeat(), nullptr);
+    EXPECT_EQ(under.defeat()->diameter(), MAP_PLAYER_FIGURES::defeat_diameter);
+    EXPECT_EQ(list->count(), figures_before + 1);
+    EXPECT_EQ(list->index_of(under.defeat().get()), list->count() - 1);
+    EXPECT_GT(list->index_of(under.pixmap().get()), list->index_of(over.pixmap().get()));
+    canvas.refresh();
     EXPECT_TRUE(dark_near());
+    // A second animation keeps one circle.
+    game.player(2).displayer().animate_defeat();
+    EXPECT_EQ(list->count(), figures_before + 1);
+    game.player(2).displayer().clear_defeat();
+    EXPECT_EQ(under.defeat(), nullptr);
     EXPECT_EQ(list->count(), figures_before);
+    canvas.refresh();
+    EXPECT_FALSE(dark_near());
+    // Clearing the player takes its circle off as well.
+    game.player(2).displayer().animate_defeat();
+    game.player(2).displayer().clear();
+    EXPECT_EQ(list->count(), figures_before - 1);
     canvas.refresh();
     EXPECT_FALSE(dark_near());
 }

@@ -1,0 +1,304 @@
+// What the player sees of a game, offscreen: the opening view, the defeat
+// circle at the end, the end text, and the window after a start that
+// failed or was refused.
+#include "client/controller/main_controller.hpp"
+#include "client/window/game_dialog.hpp"
+#include "client/window/main_window.hpp"
+#include "client/window/source_folder.hpp"
+#include "drawing/drawable_circle.hpp"
+#include "drawing/drawable_icon.hpp"
+#include "drawing/drawable_list.hpp"
+#include "drawing/map_canvas.hpp"
+#include "game/game.hpp"
+#include "game/map/map_player_figures.hpp"
+#include "game/player.hpp"
+#include "model/city.hpp"
+#include "model/coordinate.hpp"
+#include "model/place.hpp"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+namespace nestseek_test {
+namespace {
+
+using namespace nestseek;
+
+struct choice {
+    int mode = GAME::demo_game;
+    int seekers = 3;
+    bool big = false;
+};
+
+class view_fixture : public ::testing::Test {
+protected:
+    view_fixture() {
+        std::filesystem::current_path(source_folder());
+        c.set_pauses(0, 0);
+        c.set_inform([this](const std::string& t) { shown.push_back(t); });
+        c.set_dialog_runner([this](QDialog& d) {
+            auto& g = dynamic_cast<GAME_DIALOG&>(d);
+            seen_seekers = g.number_of_seekers()->value();
+            seen_demo = g.demo_mode()->isChecked();
+            if (!accept) return static_cast<int>(QDialog::Rejected);
+            QRadioButton* modes[] = {nullptr, g.seek_mode(), g.escape_mode(), g.versus_mode(), g.demo_mode()};
+            modes[next.mode]->setChecked(true);
+            g.number_of_seekers()->setValue(next.seekers);
+            (next.big ? g.big_map() : g.little_map())->setChecked(true);
+            return static_cast<int>(QDialog::Accepted);
+        });
+    }
+    ~view_fixture() override {
+        c.close();
+        std::filesystem::current_path(source_folder());
+    }
+
+    MAP_CANVAS& canvas() const { return *c.main_window().canvas(); }
+    void run_until_idle(int budget = 200000) {
+        for (int i = 0; i < budget && c.idle_action_pending(); ++i) QApplication::processEvents();
+    }
+    // Passes of the event loop with nothing from the player: pending
+    // redraws and idle calls run.
+    static void idle_passes(int n = 30) {
+        for (int i = 0; i < n; ++i) QApplication::processEvents();
+    }
+    // How many of 24 points on the defeat circle around the place are dark
+    // on the back buffer (the thin ring is smoothed: within a pixel).
+    int dark_points_on_ring(const PLACE& a_place) const {
+        const COORDINATE& at = *a_place.position();
+        const double r = MAP_PLAYER_FIGURES::defeat_diameter / 2.0;
+        const QImage& image = canvas().image();
+        int dark = 0;
+        for (int k = 0; k < 24; ++k) {
+            const double a = k * std::numbers::pi / 12;
+            const QPoint p = canvas().to_pixel(REAL_COORDINATE(static_cast<float>(at.x() + r * std::cos(a)),
+                                                               static_cast<float>(at.y() + r * std::sin(a))));
+            bool found = false;
+            for (int dx = -1; dx <= 1 && !found; ++dx) {
+                for (int dy = -1; dy <= 1 && !found; ++dy) {
+                    const QPoint q(p.x() + dx, p.y() + dy);
+                    found = image.rect().contains(q) && qGray(image.pixel(q)) < 100;
+                }
+            }
+            if (found) ++dark;
+        }
+        return dark;
+    }
+    // Demo games on the little map until one ends with the agent found or
+    // encircled, so that the agent carries the defeat circle.
+    void play_to_a_caught_agent() {
+        next = {GAME::demo_game, 3, false};
+        for (std::uint32_t seed = 1; seed < 40; ++seed) {
+            c.game().set_random_seed(seed);
+            c.open_game_dialog();
+            run_until_idle();
+            ASSERT_TRUE(c.game().is_game_over());
+            if (c.game().state() != GAME::agent_escapes) return;
+        }
+        FAIL() << "no game ended with the agent found";
+    }
+    const MAP_PLAYER_FIGURES& agent_figures() const {
+        return dynamic_cast<const MAP_PLAYER_FIGURES&>(c.game().estate_agent()->displayer().figures());
+    }
+    bool circle_centred_in_view(const PLACE& a_place) const {
+        const REAL_RECTANGLE v = canvas().visible_area();
+        const COORDINATE& at = *a_place.position();
+        return at.x() - 30 > v.left_bound() && at.x() + 30 < v.left_bound() + v.width() &&
+               at.y() - 30 > v.lower_bound() && at.y() + 30 < v.lower_bound() + v.height();
+    }
+
+    MAIN_CONTROLLER c;
+    std::vector<std::string> shown;
+    choice next;
+    bool accept = true;
+    int seen_seekers = -1;
+    bool seen_demo = false;
+};
+
+// The largest x and y of the city's places: the city lies in (0, 0)-(X, Y).
+COORDINATE city_extent(const CITY& a_city) {
+    int x = 0;
+    int y = 0;
+    for (const auto& [name, place] : a_city.places()) {
+        x = std::max(x, place->position()->x());
+        y = std::max(y, place->position()->y());
+    }
+    return {x, y};
+}
+
+TEST_F(view_fixture, a_game_opens_on_the_middle_of_the_city) {
+    for (const bool big : {false, true}) {
+        next = {GAME::seek_game, 3, big};
+        c.game().set_random_seed(3);
+        c.open_game_dialog();
+        ASSERT_NE(c.city(), nullptr);
+        ASSERT_TRUE(shown.empty()) << shown.front();
+        // The first frame: nothing has moved the view since the start.
+        const COORDINATE extent = city_extent(*c.city());
+        const REAL_COORDINATE middle = canvas().visible_area().center();
+        EXPECT_GT(middle.x(), 0.0f) << big;
+        EXPECT_LT(middle.x(), static_cast<float>(extent.x())) << big;
+        EXPECT_GT(middle.y(), 0.0f) << big;
+        EXPECT_LT(middle.y(), static_cast<float>(extent.y())) << big;
+        EXPECT_NEAR(middle.x(), extent.x() / 2.0f, 1.5f) << big;
+        EXPECT_NEAR(middle.y(), extent.y() / 2.0f, 1.5f) << big;
+        // The hidden agent's turn leaves the view where it is.
+        ASSERT_EQ(c.game().current_player(), c.game().estate_agent());
+        c.prepare();
+        EXPECT_EQ(canvas().visible_area().center(), middle) << big;
+        c.take_a_break(true);
+    }
+}
+
+TEST_F(view_fixture, the_defeat_circle_stays_until_the_player_moves_the_view) {
+    ASSERT_NO_FATAL_FAILURE(play_to_a_caught_agent());
+    const PLACE& caught = *c.game().estate_agent()->location();
+    ASSERT_TRUE(circle_centred_in_view(caught));
+    // Above every player's picture: the last figure of the display list.
+    const DRAWABLE_LIST& list = *c.display_list();
+    ASSERT_NE(agent_figures().defeat(), nullptr);
+    const auto defeat_at = list.index_of(agent_figures().defeat().get());
+    ASSERT_TRUE(defeat_at.has_value());
+    EXPECT_EQ(*defeat_at + 1, list.count());
+    // The caught agent is not hidden under the catcher's picture.
+    for (const auto& p : c.game().players()) {
+        if (p->is_estate_agent() || p->location() != &caught) continue;
+        const auto& f = dynamic_cast<const MAP_PLAYER_FIGURES&>(p->displayer().figures());
+        EXPECT_LT(list.index_of(f.pixmap().get()), list.index_of(agent_figures().pixmap().get()));
+    }
+    // On the back buffer after end_game and after the passes that follow,
+    // also through a redraw the player did not ask for.
+    EXPECT_GE(dark_points_on_ring(caught), 22);
+    idle_passes();
+    EXPECT_GE(dark_points_on_ring(caught), 22);
+    canvas().redraw();
+    idle_passes();
+    EXPECT_GE(dark_points_on_ring(caught), 22);
+    c.main_window().name_display_button()->click();
+    idle_passes();
+    EXPECT_GE(dark_points_on_ring(caught), 22);
+    // The end text is shown from its first line.
+    const QPlainTextEdit& text = *c.main_window().game_stat_text();
+    EXPECT_TRUE(text.toPlainText().startsWith("Estate agent was "));
+    EXPECT_EQ(text.verticalScrollBar()->value(), 0);
+
+    // A drag with the right button: the circle leaves the map.
+    c.process_click(200, 200, 3);
+    c.process_motion(201, 200);
+    c.process_motion(200, 200);
+    c.process_release();
+    idle_passes();
+    EXPECT_EQ(agent_figures().defeat(), nullptr);
+    EXPECT_LT(dark_points_on_ring(caught), 12);
+}
+
+TEST_F(view_fixture, zooming_or_a_new_game_takes_the_defeat_circle_away) {
+    ASSERT_NO_FATAL_FAILURE(play_to_a_caught_agent());
+    ASSERT_NE(agent_figures().defeat(), nullptr);
+    c.process_mouse_wheel(1);
+    EXPECT_EQ(agent_figures().defeat(), nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(play_to_a_caught_agent());
+    ASSERT_NE(agent_figures().defeat(), nullptr);
+    c.main_window().zoom_out_button()->click();
+    EXPECT_EQ(agent_figures().defeat(), nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(play_to_a_caught_agent());
+    const auto defeat = agent_figures().defeat();
+    ASSERT_NE(defeat, nullptr);
+    c.take_a_break(true);
+    next = {GAME::demo_game, 2, false};
+    c.open_game_dialog();
+    EXPECT_FALSE(c.display_list()->has(defeat.get()));
+}
+
+TEST_F(view_fixture, after_an_escape_every_nestseeker_keeps_its_defeat_circle) {
+    next = {GAME::demo_game, 1, false};
+    for (std::uint32_t seed = 1; seed < 60 && c.game().state() != GAME::agent_escapes; ++seed) {
+        c.game().set_random_seed(seed);
+        c.open_game_dialog();
+        run_until_idle();
+        ASSERT_TRUE(c.game().is_game_over());
+    }
+    ASSERT_EQ(c.game().state(), GAME::agent_escapes);
+    idle_passes();
+    const PLAYER& seeker = c.game().player(2);
+    const auto& f = dynamic_cast<const MAP_PLAYER_FIGURES&>(seeker.displayer().figures());
+    ASSERT_NE(f.defeat(), nullptr);
+    EXPECT_TRUE(c.display_list()->has(f.defeat().get()));
+    EXPECT_EQ(agent_figures().defeat(), nullptr);
+    // Brought into view by the player: the circle is drawn with the map.
+    c.center_on_player(&seeker);
+    EXPECT_NE(f.defeat(), nullptr);
+    idle_passes();
+    EXPECT_GE(dark_points_on_ring(*seeker.location()), 22);
+}
+
+TEST_F(view_fixture, after_a_failed_first_start_the_dialog_keeps_the_choices) {
+    const auto dir = std::filesystem::temp_directory_path() / "nestseek_view_test_no_maps";
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    next = {GAME::demo_game, 6, true};
+    c.open_game_dialog();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(c.city(), nullptr);
+    accept = false;
+    c.open_game_dialog();
+    EXPECT_EQ(seen_seekers, 6);
+    EXPECT_TRUE(seen_demo);
+}
+
+TEST_F(view_fixture, a_refused_start_leaves_nothing_of_the_last_game) {
+    next = {GAME::demo_game, 3, false};
+    c.game().set_random_seed(5);
+    c.open_game_dialog();
+    idle_passes(200);
+    ASSERT_FALSE(c.main_window().game_stat_text()->toPlainText().isEmpty());
+    c.take_a_break(true);
+    // The little map again, without its main station: it loads under the
+    // same city name, and the game refuses to start on it.
+    const auto dir = std::filesystem::temp_directory_path() / "nestseek_view_test_refused";
+    std::filesystem::create_directories(dir);
+    std::ifstream in(source_folder() + "/data/harbor_little_city.xml");
+    std::string map((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at = map.find("Hauptbahnhof"); at != std::string::npos; at = map.find("Hauptbahnhof"))
+        map.replace(at, 12, "Zentrum");
+    std::ofstream(dir / "no_station.xml") << map;
+    c.open_map((dir / "no_station.xml").string());
+    ASSERT_NE(c.city(), nullptr);
+    shown.clear();
+    c.open_game_dialog();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], GAME::start_refused_no_station());
+    EXPECT_EQ(c.main_window().player_stat_notebook()->count(), 0);
+    EXPECT_TRUE(c.main_window().agent_moves_text()->toPlainText().isEmpty());
+    EXPECT_TRUE(c.main_window().game_stat_text()->toPlainText().isEmpty());
+    for (const auto& p : c.game().players()) {
+        const auto& f = dynamic_cast<const MAP_PLAYER_FIGURES&>(p->displayer().figures());
+        EXPECT_FALSE(c.display_list()->has(f.pixmap().get())) << p->name();
+    }
+    // The centre button has no player to centre on.
+    canvas().go_left(137);
+    idle_passes();
+    const REAL_RECTANGLE before = canvas().visible_area();
+    c.main_window().center_button()->click();
+    EXPECT_EQ(canvas().visible_area(), before);
+    // The dialog still offers what was chosen.
+    accept = false;
+    c.open_game_dialog();
+    EXPECT_EQ(seen_seekers, 3);
+    EXPECT_TRUE(seen_demo);
+}
+
+}  // namespace
+}  // namespace nestseek_test
