@@ -406,6 +406,91 @@ TEST(MainWindowJobs, SortingJobWritesAfterSpeichern) {
     EXPECT_NE(quiet.sink.str().find("Finished!\n"), std::string::npos);
 }
 
+// Chooses root/in and root/out in the chooser, then saves.
+void choose_in_and_out_and_save(DIRECTORY_DIALOG& chooser) {
+    MY_TREE_NODE* top = node(chooser.tree()->topLevelItem(0));
+    top->setExpanded(true);
+    chooser.tree()->setCurrentItem(top->child_node(1));  // in
+    chooser.add_button()->click();
+    chooser.tree()->setCurrentItem(top->child_node(2));  // out
+    chooser.set_output_button()->click();
+    when_shown<DISPLAY_FILES_DIALOG>([](DISPLAY_FILES_DIALOG& files) {
+        when_shown<DISPLAY_SORTED_DIALOG>([](DISPLAY_SORTED_DIALOG& sorted) { sorted.ok_button()->click(); });
+        files.close();
+    });
+    chooser.ok_button()->click();
+}
+
+TEST(MainWindowJobs, FilesThatCouldNotBeSavedAreShownInOneDialog) {
+    struct not_saved {
+        std::string source, target, reason;  // paths below the tree's root
+    };
+    struct row {
+        const char* what;
+        bool block_unreconizable;  // a plain file where that folder goes
+        std::vector<not_saved> expected;  // empty: no dialog
+    } rows[] = {
+        {"all written: no dialog", false, {}},
+        {"one folder cannot be made: its two files in one dialog",
+         true,
+         {{"in/b.mp3", "out/Unreconizable/b.mp3", "ein Teil des Pfads ist kein Verzeichnis"},
+          {"in/sub/c.mp3", "out/Unreconizable/c.mp3", "ein Teil des Pfads ist kein Verzeichnis"}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        sample_tree t;
+        quiet_stdout quiet;
+        if (r.block_unreconizable) write_file(t.root / "out/Unreconizable", "in the way");
+        MAIN_WINDOW window;
+        window.root_directory()->setText(QString::fromStdString(t.root.path()));
+        window.show();
+
+        // Counts every such dialog that comes up and closes it with "OK".
+        int dialogs = 0;
+        std::vector<std::string> shown_rows;
+        QTimer watcher;
+        watcher.setInterval(5);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            auto* failed = dynamic_cast<DISPLAY_UNWRITTEN_DIALOG*>(QApplication::activeModalWidget());
+            if (failed == nullptr || !failed->isVisible()) return;
+            ++dialogs;
+            EXPECT_EQ(bytes(failed->windowTitle()), "Nicht gespeichert");
+            EXPECT_EQ(bytes(failed->ok_button()->text()), "OK");
+            shown_rows = rows_of(failed->list());
+            shoot(*failed, "unwritten_dialog");
+            failed->ok_button()->click();
+        });
+        watcher.start();
+        when_shown<DIRECTORY_DIALOG>(choose_in_and_out_and_save);
+        window.on_sort();
+        watcher.stop();
+
+        std::vector<std::string> expected;
+        for (const auto& e : r.expected)
+            expected.push_back(t.root / e.source + " \u2192 " + t.root / e.target + ": " + e.reason);
+        EXPECT_EQ(dialogs, r.expected.empty() ? 0 : 1);
+        EXPECT_EQ(shown_rows, expected);
+        // What could be written was written all the same.
+        EXPECT_EQ(read_file(t.root / "out/Band/Band - Tune.mp3"), read_file(t.root / "in/a.mp3"));
+    }
+}
+
+TEST(ResultDialogs, ReasonsInGerman) {
+    struct row {
+        int error;
+        const char* text;
+    } rows[] = {{ENOSPC, "kein Platz mehr auf dem Datenträger"},
+                {EACCES, "keine Berechtigung"},
+                {ENOENT, "nicht gefunden"},
+                {EEXIST, "kein freier Name mehr"}};
+    for (const auto& r : rows) EXPECT_EQ(bytes(DISPLAY_UNWRITTEN_DIALOG::reason_text(r.error)), r.text);
+    DISPLAY_UNWRITTEN_DIALOG dialog;
+    EXPECT_EQ(dialog.size(), QSize(800, 500));
+    dialog.set_files({{"/a/x.mp3", "/out/Band/x.mp3", ENOSPC}});
+    EXPECT_EQ(rows_of(dialog.list()),
+              std::vector<std::string>{"/a/x.mp3 \u2192 /out/Band/x.mp3: kein Platz mehr auf dem Datenträger"});
+}
+
 TEST(MainWindowJobs, CancelAndNoOutputWriteNothing) {
     sample_tree t;
     quiet_stdout quiet;

@@ -22,6 +22,7 @@ class DIRECTORY_CLASS;
 class MP3_DIRECTORY;
 class MP3_FILE;
 class MY_TREE_NODE;
+struct unwritten_file;
 
 class DISPLAY_FILES_DIALOG : public QDialog {
 public:
@@ -90,6 +91,27 @@ private:
     const CD_COLLECTION* collection_ = nullptr;
     QTreeWidget* tree_ = nullptr;
     int cd_number_ = 0;
+};
+
+// After "Speichern": the files that could not be written, each with where
+// it was meant to go and why, in one list.
+class DISPLAY_UNWRITTEN_DIALOG : public QDialog {
+public:
+    static inline const QString dialog_title = QStringLiteral("Nicht gespeichert");
+    static inline const QString heading = QStringLiteral("Diese Dateien konnten nicht gespeichert werden:");
+
+    explicit DISPLAY_UNWRITTEN_DIALOG(QWidget* parent = nullptr);
+    void set_files(const std::vector<unwritten_file>& files);
+    QListWidget* list() const { return list_; }
+    QPushButton* ok_button() const { return ok_button_; }
+
+    // One row: source, target and the reason in words.
+    static QString row_text(const unwritten_file& file);
+    static QString reason_text(int error);
+
+private:
+    QListWidget* list_ = nullptr;
+    QPushButton* ok_button_ = nullptr;
 };
 
 }  // namespace tunesift
