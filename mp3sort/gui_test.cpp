@@ -370,6 +370,43 @@ TEST(ResultDialogs, CdTree) {
     empty.reject();
 }
 
+TEST(ResultDialogs, CdTreeListsSetAsideDirectoriesAfterTheCds) {
+    temp_dir root;
+    for (const char* d : {"Album A", "Album B", "Box Set", "Gone"}) make_directory(root / d);
+    make_sparse_file(root / "Album A/f", 400ull << 20);
+    make_sparse_file(root / "Album B/f", 300ull << 20);
+    make_sparse_file(root / "Box Set/f", 700ull << 20);
+    fs::remove(root / "Gone");
+    PATH_DISTRIBUTER planner({root / "Album A", root / "Box Set", root / "Gone", root / "Album B"}, 650.0);
+    DISPLAY_DISTRIBUTED_DIALOG dialog;
+    dialog.set_collection(&planner.distribute());
+    dialog.set_set_aside(planner.set_aside());
+    dialog.show();
+    ASSERT_EQ(dialog.tree()->topLevelItemCount(), 2);
+    QTreeWidgetItem* cds = dialog.tree()->topLevelItem(0);
+    EXPECT_EQ(node_text(cds), "CDs:");
+    EXPECT_EQ(child_texts(cds), (std::vector<std::string>{"CD 1", "CD 2"}));
+    EXPECT_EQ(child_texts(cds->child(0)), std::vector<std::string>{"Album A: " + root / "Album A" + ", size: 400"});
+    EXPECT_EQ(child_texts(cds->child(1)), std::vector<std::string>{"Album B: " + root / "Album B" + ", size: 300"});
+    QTreeWidgetItem* left_out = dialog.tree()->topLevelItem(1);
+    EXPECT_EQ(node_text(left_out), "Nicht verteilt:");
+    EXPECT_EQ(child_texts(left_out),
+              (std::vector<std::string>{"Box Set: " + root / "Box Set" + ", size: 700 MiB (Passt auf keine CD)",
+                                        "Gone: " + root / "Gone" + " (Nicht gefunden)"}));
+    EXPECT_TRUE(left_out->isExpanded());
+    shoot(dialog, "cd_dialog_set_aside");
+    dialog.reject();
+
+    // Nothing set aside: the tree holds the CDs only.
+    PATH_DISTRIBUTER fits({root / "Album A"}, 650.0);
+    DISPLAY_DISTRIBUTED_DIALOG plain;
+    plain.set_collection(&fits.distribute());
+    plain.set_set_aside(fits.set_aside());
+    plain.show();
+    EXPECT_EQ(plain.tree()->topLevelItemCount(), 1);
+    plain.reject();
+}
+
 // Through the real modal dialogs: choose, look at the files, save.
 TEST(MainWindowJobs, SortingJobWritesAfterSpeichern) {
     sample_tree t;
@@ -553,6 +590,32 @@ TEST(MainWindowJobs, DistributionJobShowsThePlan) {
     window.on_distribute();
     EXPECT_EQ(cds, (std::vector<std::string>{"CD 1", "CD 2"}));
     EXPECT_EQ(first_cd, (std::vector<std::string>{"x: " + t.root / "cds/x" + ", size: 400"}));
+}
+
+TEST(MainWindowJobs, DistributionJobShowsWhatNoCdHolds) {
+    sample_tree t;
+    make_directory(t.root / "cds/big");
+    make_sparse_file(t.root / "cds/big/f", 700ull << 20);
+    MAIN_WINDOW window;
+    window.root_directory()->setText(QString::fromStdString(t.root / "cds"));
+    std::vector<std::string> cds, left_out;
+    when_shown<DIRECTORY_DIALOG>([&](DIRECTORY_DIALOG& chooser) {
+        chooser.tree()->setCurrentItem(chooser.tree()->topLevelItem(0));
+        chooser.add_button()->click();
+        fs::remove_all(t.root / "cds/x");  // gone before OK
+        when_shown<DISPLAY_DISTRIBUTED_DIALOG>([&](DISPLAY_DISTRIBUTED_DIALOG& plan) {
+            QTreeWidgetItem* top = plan.tree()->topLevelItem(0);
+            cds = child_texts(top);
+            if (plan.tree()->topLevelItemCount() == 2) left_out = child_texts(plan.tree()->topLevelItem(1));
+            plan.close();
+        });
+        chooser.ok_button()->click();
+    });
+    window.on_distribute();
+    EXPECT_EQ(cds, std::vector<std::string>{"CD 1"});
+    EXPECT_EQ(left_out, (std::vector<std::string>{
+                            "big: " + t.root / "cds/big" + ", size: 700 MiB (Passt auf keine CD)",
+                            "x: " + t.root / "cds/x" + " (Nicht gefunden)"}));
 }
 
 }  // namespace

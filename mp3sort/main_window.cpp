@@ -97,6 +97,7 @@ void MAIN_WINDOW::on_distribute() {
     PATH_DISTRIBUTER planner(paths, cd_capacity);
     DISPLAY_DISTRIBUTED_DIALOG plan(this);
     plan.set_collection(&planner.distribute());
+    plan.set_set_aside(planner.set_aside());
     plan.exec();
 }
 

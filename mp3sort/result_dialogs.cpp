@@ -123,6 +123,12 @@ DISPLAY_DISTRIBUTED_DIALOG::DISPLAY_DISTRIBUTED_DIALOG(QWidget* parent) : QDialo
     set_up(*this, dialog_title);
 }
 
+DISPLAY_DISTRIBUTED_DIALOG::~DISPLAY_DISTRIBUTED_DIALOG() = default;
+
+void DISPLAY_DISTRIBUTED_DIALOG::set_set_aside(std::vector<set_aside_directory> directories) {
+    set_aside_ = std::move(directories);
+}
+
 void DISPLAY_DISTRIBUTED_DIALOG::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (tree_->topLevelItemCount() == 0) fill_tree();
@@ -133,6 +139,11 @@ void DISPLAY_DISTRIBUTED_DIALOG::fill_tree() {
     if (collection_ != nullptr)
         for (const auto& cd : collection_->items()) add_cd_node(*cd, *top);
     tree_->addTopLevelItem(top);
+    if (!set_aside_.empty()) {
+        auto* left_out = new MY_TREE_NODE(set_aside_heading);
+        for (const auto& directory : set_aside_) left_out->addChild(new MY_TREE_NODE(set_aside_text(directory)));
+        tree_->addTopLevelItem(left_out);
+    }
     tree_->expandAll();
 }
 

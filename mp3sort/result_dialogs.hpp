@@ -23,6 +23,7 @@ class MP3_DIRECTORY;
 class MP3_FILE;
 class MY_TREE_NODE;
 struct unwritten_file;
+struct set_aside_directory;
 
 class DISPLAY_FILES_DIALOG : public QDialog {
 public:
@@ -77,7 +78,10 @@ public:
     static inline const QString dialog_title = QStringLiteral("CD-Übersicht");
 
     explicit DISPLAY_DISTRIBUTED_DIALOG(QWidget* parent = nullptr);
+    ~DISPLAY_DISTRIBUTED_DIALOG() override;
     void set_collection(const CD_COLLECTION* collection) { collection_ = collection; }
+    // The chosen directories that no CD holds, listed after the CDs.
+    void set_set_aside(std::vector<set_aside_directory> directories);
     void fill_tree();
     void add_cd_node(const CD_CLASS& cd, MY_TREE_NODE& parent);
     void add_directory_node(const DIRECTORY_CLASS& directory, MY_TREE_NODE& parent);
@@ -89,6 +93,7 @@ protected:
 
 private:
     const CD_COLLECTION* collection_ = nullptr;
+    std::vector<set_aside_directory> set_aside_;
     QTreeWidget* tree_ = nullptr;
     int cd_number_ = 0;
 };
