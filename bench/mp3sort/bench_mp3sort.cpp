@@ -1,6 +1,6 @@
 // bench_mp3sort [FILES [DIRECTORIES]]
 //
-// 1. Sorts FILES (default 2000) tagged MP3 files of 256 KiB into an
+// 1. Sorts FILES (default 2000) tagged MP3 files of 512 KiB into an
 //    output directory and copies the same files with `cp -r`, both
 //    followed by `sync`; goal: sorting within 1.3 times cp.
 // 2. The same with FILES untagged rips that are all named
@@ -11,7 +11,7 @@
 // 4. Plans 5000 directories of album sizes (30 to 150 MiB; goal under
 //    0.1 s) and 2000 directories that each need more than half a CD
 //    (goal under 1 s).
-// Needs about 3 times FILES x 256 KiB of free space below $TMPDIR (or
+// Needs about 2 times FILES x 512 KiB of free space below $TMPDIR (or
 // /tmp). Ends with status 1 when any goal is missed.
 #include <chrono>
 #include <cmath>
@@ -49,7 +49,7 @@ std::string text_frame(const std::string& id, const std::string& text) {
     return frame + text;
 }
 
-constexpr std::size_t file_bytes = 256u << 10;
+constexpr std::size_t file_bytes = 512u << 10;
 
 // Tagged files "trackN.mp3" of 97 artists, or untagged "cdN/Track 01.mp3".
 void make_music(const std::string& dir, int count, bool same_name) {
@@ -80,7 +80,7 @@ void make_music(const std::string& dir, int count, bool same_name) {
     }
 }
 
-// Best of three rounds each; returns whether the goal was met.
+// Best of five rounds each (the disk is shared); returns whether the goal was met.
 bool sorting_against_cp(const std::string& work, int count, bool same_name, double goal) {
     std::string in = work + "/in";
     make_music(in, count, same_name);
@@ -90,12 +90,13 @@ bool sorting_against_cp(const std::string& work, int count, bool same_name, doub
 
     double best_sort = 1e9, best_cp = 1e9;
     int failures = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         fs::remove_all(work + "/cp");
         shell("sync");
         auto start = clock_type::now();
         shell("cp -r " + shell_quoted(in) + " " + shell_quoted(work + "/cp") + " && sync");
         best_cp = std::min(best_cp, seconds_since(start));
+        fs::remove_all(work + "/cp");
 
         fs::remove_all(work + "/sorted");
         fs::create_directories(work + "/sorted");
