@@ -130,7 +130,16 @@ void CD_COLLECTION::sort_by_directory_count() {
 }
 
 PATH_DISTRIBUTER::PATH_DISTRIBUTER(std::vector<std::string> paths, double capacity) : medium_size_(capacity) {
-    directory_collection_.make_from_paths(paths);
+    std::vector<std::string> kept = paths;
+    directory_collection_.make_from_paths(kept);
+    // `kept` is `paths` without the ones that were dropped, in order.
+    std::size_t k = 0;
+    for (auto& p : paths) {
+        if (k < kept.size() && kept[k] == p)
+            ++k;
+        else
+            missing_paths_.push_back(std::move(p));
+    }
     excluded_directories_ = directory_collection_.remove_oversized(capacity);
 }
 
@@ -197,6 +206,32 @@ std::unique_ptr<CD_COLLECTION> PATH_DISTRIBUTER::try_distribution(std::size_t n)
     }
     if (left != 0) return nullptr;
     return closed;
+}
+
+std::vector<set_aside_directory> PATH_DISTRIBUTER::set_aside() const {
+    std::vector<set_aside_directory> out;
+    for (const auto& d : excluded_directories_.items())
+        out.push_back({d->path(), d->size(), set_aside_directory::reason::larger_than_a_cd});
+    for (const auto& p : missing_paths_) out.push_back({p, std::nullopt, set_aside_directory::reason::not_found});
+    return out;
+}
+
+std::string set_aside_text(const set_aside_directory& directory) {
+    std::string text = last_part(directory.path) + ": " + directory.path;
+    if (directory.size) text += ", size: " + format_size(*directory.size) + " MiB";
+    switch (directory.why) {
+        case set_aside_directory::reason::larger_than_a_cd: return text + " (Passt auf keine CD)";
+        case set_aside_directory::reason::not_found: return text + " (Nicht gefunden)";
+    }
+    return text;
+}
+
+std::vector<plan_line> set_aside_lines(const std::vector<set_aside_directory>& directories) {
+    std::vector<plan_line> lines;
+    if (directories.empty()) return lines;
+    lines.push_back({0, set_aside_heading});
+    for (const auto& d : directories) lines.push_back({1, set_aside_text(d)});
+    return lines;
 }
 
 std::vector<plan_line> plan_lines(const CD_COLLECTION* plan) {

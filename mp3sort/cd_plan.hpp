@@ -100,6 +100,14 @@ private:
     std::vector<std::unique_ptr<CD_CLASS>> items_;
 };
 
+// A chosen directory that is on no CD of the plan, and why.
+struct set_aside_directory {
+    enum class reason { larger_than_a_cd, not_found };
+    std::string path;
+    std::optional<double> size;  // MiB as measured; none when not found
+    reason why;
+};
+
 class PATH_DISTRIBUTER {
 public:
     // Measures the directories and sets aside those larger than a CD.
@@ -115,6 +123,11 @@ public:
 
     const DIRECTORY_COLLECTION& directory_collection() const { return directory_collection_; }
     const DIRECTORY_COLLECTION& excluded_directories() const { return excluded_directories_; }
+    // Chosen paths that were not existing directories, in choice order.
+    const std::vector<std::string>& missing_paths() const { return missing_paths_; }
+    // Everything chosen that no CD holds: the directories larger than a
+    // CD, then the paths not found.
+    std::vector<set_aside_directory> set_aside() const;
     const CD_COLLECTION* cd_collection() const { return cd_collection_.get(); }
     double medium_size() const { return medium_size_; }
 
@@ -123,6 +136,7 @@ private:
     std::unique_ptr<CD_COLLECTION> cd_collection_;
     DIRECTORY_COLLECTION excluded_directories_;
     double medium_size_;
+    std::vector<std::string> missing_paths_;
 };
 
 // The plan as its tree shows it: "CDs:", then "CD 1", "CD 2", ... each
@@ -132,5 +146,12 @@ struct plan_line {
     std::string text;
 };
 std::vector<plan_line> plan_lines(const CD_COLLECTION* plan);
+
+// What the plan leaves out, shown after it: "Nicht verteilt:", then one
+// line per directory with its size and reason; nothing when nothing was
+// set aside.
+inline const std::string set_aside_heading = "Nicht verteilt:";
+std::string set_aside_text(const set_aside_directory& directory);
+std::vector<plan_line> set_aside_lines(const std::vector<set_aside_directory>& directories);
 
 }  // namespace tunesift

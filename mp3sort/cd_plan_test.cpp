@@ -173,6 +173,44 @@ TEST(CdPlan, PlanLines) {
     EXPECT_EQ(empty[1].text, "CD 1");
 }
 
+TEST(CdPlan, SetAsideDirectoriesAreListedAfterThePlan) {
+    temp_dir root;
+    for (const char* d : {"a", "b", "big", "gone"}) make_directory(root / d);
+    make_sparse_file(root / "a/f", 400 * mib);
+    make_sparse_file(root / "b/f", 200 * mib);
+    make_sparse_file(root / "big/f", 700 * mib);
+    write_file(root / "plain", "not a directory");
+    fs::remove(root / "gone");  // chosen, then removed before planning
+
+    PATH_DISTRIBUTER with({root / "gone", root / "a", root / "big", root / "plain", root / "b"}, cd);
+    PATH_DISTRIBUTER without({root / "a", root / "b"}, cd);
+    auto texts = [](const std::vector<plan_line>& lines) {
+        std::vector<std::pair<int, std::string>> out;
+        for (const auto& l : lines) out.emplace_back(l.depth, l.text);
+        return out;
+    };
+    // The CDs exactly as without the left-out ones.
+    EXPECT_EQ(texts(plan_lines(&with.distribute())), texts(plan_lines(&without.distribute())));
+    EXPECT_EQ(texts(set_aside_lines(with.set_aside())),
+              (std::vector<std::pair<int, std::string>>{
+                  {0, "Nicht verteilt:"},
+                  {1, "big: " + (root / "big") + ", size: 700 MiB (Passt auf keine CD)"},
+                  {1, "gone: " + (root / "gone") + " (Nicht gefunden)"},
+                  {1, "plain: " + (root / "plain") + " (Nicht gefunden)"},
+              }));
+    EXPECT_EQ(with.missing_paths(), (std::vector<std::string>{root / "gone", root / "plain"}));
+
+    // Nothing set aside: nothing more to show.
+    EXPECT_TRUE(without.set_aside().empty());
+    EXPECT_TRUE(set_aside_lines(without.set_aside()).empty());
+
+    // Only left-out ones: the empty CD 1 stays, the list follows.
+    PATH_DISTRIBUTER only({root / "big", root / "gone"}, cd);
+    EXPECT_EQ(texts(plan_lines(&only.distribute())),
+              (std::vector<std::pair<int, std::string>>{{0, "CDs:"}, {1, "CD 1"}}));
+    EXPECT_EQ(set_aside_lines(only.set_aside()).size(), 3u);
+}
+
 TEST(DirectorySize, SparseFilesCountTheirApparentSize) {
     temp_dir root;
     make_directory(root / "big");

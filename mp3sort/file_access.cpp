@@ -5,6 +5,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +136,21 @@ bool same_contents(int a, int b) {
         if (left.empty()) return true;
         offset += left.size();
     }
+}
+
+std::uint64_t contents_digest(int fd) {
+    std::vector<char> buffer(1 << 16);
+    std::uint64_t digest = 0xcbf29ce484222325ull;
+    off_t offset = 0;
+    for (;;) {
+        ssize_t got = ::pread(fd, buffer.data(), buffer.size(), offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        std::size_t block = std::hash<std::string_view>{}(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        digest = (digest ^ block) * 0x100000001b3ull;
+        offset += got;
+    }
+    return digest ^ static_cast<std::uint64_t>(offset);
 }
 
 }  // namespace tunesift

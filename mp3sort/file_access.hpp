@@ -53,4 +53,8 @@ bool copy_contents(int from, int to);
 // Same bytes in both (both open for reading, positions from 0).
 bool same_contents(int a, int b);
 
+// A 64-bit digest of all bytes of an open file (read from position 0);
+// equal files give equal digests, so only equal digests need a compare.
+std::uint64_t contents_digest(int fd);
+
 }  // namespace tunesift

@@ -370,6 +370,43 @@ TEST(ResultDialogs, CdTree) {
     empty.reject();
 }
 
+TEST(ResultDialogs, CdTreeListsSetAsideDirectoriesAfterTheCds) {
+    temp_dir root;
+    for (const char* d : {"Album A", "Album B", "Box Set", "Gone"}) make_directory(root / d);
+    make_sparse_file(root / "Album A/f", 400ull << 20);
+    make_sparse_file(root / "Album B/f", 300ull << 20);
+    make_sparse_file(root / "Box Set/f", 700ull << 20);
+    fs::remove(root / "Gone");
+    PATH_DISTRIBUTER planner({root / "Album A", root / "Box Set", root / "Gone", root / "Album B"}, 650.0);
+    DISPLAY_DISTRIBUTED_DIALOG dialog;
+    dialog.set_collection(&planner.distribute());
+    dialog.set_set_aside(planner.set_aside());
+    dialog.show();
+    ASSERT_EQ(dialog.tree()->topLevelItemCount(), 2);
+    QTreeWidgetItem* cds = dialog.tree()->topLevelItem(0);
+    EXPECT_EQ(node_text(cds), "CDs:");
+    EXPECT_EQ(child_texts(cds), (std::vector<std::string>{"CD 1", "CD 2"}));
+    EXPECT_EQ(child_texts(cds->child(0)), std::vector<std::string>{"Album A: " + root / "Album A" + ", size: 400"});
+    EXPECT_EQ(child_texts(cds->child(1)), std::vector<std::string>{"Album B: " + root / "Album B" + ", size: 300"});
+    QTreeWidgetItem* left_out = dialog.tree()->topLevelItem(1);
+    EXPECT_EQ(node_text(left_out), "Nicht verteilt:");
+    EXPECT_EQ(child_texts(left_out),
+              (std::vector<std::string>{"Box Set: " + root / "Box Set" + ", size: 700 MiB (Passt auf keine CD)",
+                                        "Gone: " + root / "Gone" + " (Nicht gefunden)"}));
+    EXPECT_TRUE(left_out->isExpanded());
+    shoot(dialog, "cd_dialog_set_aside");
+    dialog.reject();
+
+    // Nothing set aside: the tree holds the CDs only.
+    PATH_DISTRIBUTER fits({root / "Album A"}, 650.0);
+    DISPLAY_DISTRIBUTED_DIALOG plain;
+    plain.set_collection(&fits.distribute());
+    plain.set_set_aside(fits.set_aside());
+    plain.show();
+    EXPECT_EQ(plain.tree()->topLevelItemCount(), 1);
+    plain.reject();
+}
+
 // Through the real modal dialogs: choose, look at the files, save.
 TEST(MainWindowJobs, SortingJobWritesAfterSpeichern) {
     sample_tree t;
@@ -404,6 +441,91 @@ TEST(MainWindowJobs, SortingJobWritesAfterSpeichern) {
     EXPECT_EQ(read_file(t.root / "out/Band/Band - Tune.mp3"), read_file(t.root / "in/a.mp3"));
     EXPECT_EQ(read_file(t.root / "out/Unreconizable/c.mp3"), filler(30));
     EXPECT_NE(quiet.sink.str().find("Finished!\n"), std::string::npos);
+}
+
+// Chooses root/in and root/out in the chooser, then saves.
+void choose_in_and_out_and_save(DIRECTORY_DIALOG& chooser) {
+    MY_TREE_NODE* top = node(chooser.tree()->topLevelItem(0));
+    top->setExpanded(true);
+    chooser.tree()->setCurrentItem(top->child_node(1));  // in
+    chooser.add_button()->click();
+    chooser.tree()->setCurrentItem(top->child_node(2));  // out
+    chooser.set_output_button()->click();
+    when_shown<DISPLAY_FILES_DIALOG>([](DISPLAY_FILES_DIALOG& files) {
+        when_shown<DISPLAY_SORTED_DIALOG>([](DISPLAY_SORTED_DIALOG& sorted) { sorted.ok_button()->click(); });
+        files.close();
+    });
+    chooser.ok_button()->click();
+}
+
+TEST(MainWindowJobs, FilesThatCouldNotBeSavedAreShownInOneDialog) {
+    struct not_saved {
+        std::string source, target, reason;  // paths below the tree's root
+    };
+    struct row {
+        const char* what;
+        bool block_unreconizable;  // a plain file where that folder goes
+        std::vector<not_saved> expected;  // empty: no dialog
+    } rows[] = {
+        {"all written: no dialog", false, {}},
+        {"one folder cannot be made: its two files in one dialog",
+         true,
+         {{"in/b.mp3", "out/Unreconizable/b.mp3", "ein Teil des Pfads ist kein Verzeichnis"},
+          {"in/sub/c.mp3", "out/Unreconizable/c.mp3", "ein Teil des Pfads ist kein Verzeichnis"}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        sample_tree t;
+        quiet_stdout quiet;
+        if (r.block_unreconizable) write_file(t.root / "out/Unreconizable", "in the way");
+        MAIN_WINDOW window;
+        window.root_directory()->setText(QString::fromStdString(t.root.path()));
+        window.show();
+
+        // Counts every such dialog that comes up and closes it with "OK".
+        int dialogs = 0;
+        std::vector<std::string> shown_rows;
+        QTimer watcher;
+        watcher.setInterval(5);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            auto* failed = dynamic_cast<DISPLAY_UNWRITTEN_DIALOG*>(QApplication::activeModalWidget());
+            if (failed == nullptr || !failed->isVisible()) return;
+            ++dialogs;
+            EXPECT_EQ(bytes(failed->windowTitle()), "Nicht gespeichert");
+            EXPECT_EQ(bytes(failed->ok_button()->text()), "OK");
+            shown_rows = rows_of(failed->list());
+            shoot(*failed, "unwritten_dialog");
+            failed->ok_button()->click();
+        });
+        watcher.start();
+        when_shown<DIRECTORY_DIALOG>(choose_in_and_out_and_save);
+        window.on_sort();
+        watcher.stop();
+
+        std::vector<std::string> expected;
+        for (const auto& e : r.expected)
+            expected.push_back(t.root / e.source + " \u2192 " + t.root / e.target + ": " + e.reason);
+        EXPECT_EQ(dialogs, r.expected.empty() ? 0 : 1);
+        EXPECT_EQ(shown_rows, expected);
+        // What could be written was written all the same.
+        EXPECT_EQ(read_file(t.root / "out/Band/Band - Tune.mp3"), read_file(t.root / "in/a.mp3"));
+    }
+}
+
+TEST(ResultDialogs, ReasonsInGerman) {
+    struct row {
+        int error;
+        const char* text;
+    } rows[] = {{ENOSPC, "kein Platz mehr auf dem Datenträger"},
+                {EACCES, "keine Berechtigung"},
+                {ENOENT, "nicht gefunden"},
+                {EEXIST, "kein freier Name mehr"}};
+    for (const auto& r : rows) EXPECT_EQ(bytes(DISPLAY_UNWRITTEN_DIALOG::reason_text(r.error)), r.text);
+    DISPLAY_UNWRITTEN_DIALOG dialog;
+    EXPECT_EQ(dialog.size(), QSize(800, 500));
+    dialog.set_files({{"/a/x.mp3", "/out/Band/x.mp3", ENOSPC}});
+    EXPECT_EQ(rows_of(dialog.list()),
+              std::vector<std::string>{"/a/x.mp3 \u2192 /out/Band/x.mp3: kein Platz mehr auf dem Datenträger"});
 }
 
 TEST(MainWindowJobs, CancelAndNoOutputWriteNothing) {
@@ -468,6 +590,32 @@ TEST(MainWindowJobs, DistributionJobShowsThePlan) {
     window.on_distribute();
     EXPECT_EQ(cds, (std::vector<std::string>{"CD 1", "CD 2"}));
     EXPECT_EQ(first_cd, (std::vector<std::string>{"x: " + t.root / "cds/x" + ", size: 400"}));
+}
+
+TEST(MainWindowJobs, DistributionJobShowsWhatNoCdHolds) {
+    sample_tree t;
+    make_directory(t.root / "cds/big");
+    make_sparse_file(t.root / "cds/big/f", 700ull << 20);
+    MAIN_WINDOW window;
+    window.root_directory()->setText(QString::fromStdString(t.root / "cds"));
+    std::vector<std::string> cds, left_out;
+    when_shown<DIRECTORY_DIALOG>([&](DIRECTORY_DIALOG& chooser) {
+        chooser.tree()->setCurrentItem(chooser.tree()->topLevelItem(0));
+        chooser.add_button()->click();
+        fs::remove_all(t.root / "cds/x");  // gone before OK
+        when_shown<DISPLAY_DISTRIBUTED_DIALOG>([&](DISPLAY_DISTRIBUTED_DIALOG& plan) {
+            QTreeWidgetItem* top = plan.tree()->topLevelItem(0);
+            cds = child_texts(top);
+            if (plan.tree()->topLevelItemCount() == 2) left_out = child_texts(plan.tree()->topLevelItem(1));
+            plan.close();
+        });
+        chooser.ok_button()->click();
+    });
+    window.on_distribute();
+    EXPECT_EQ(cds, std::vector<std::string>{"CD 1"});
+    EXPECT_EQ(left_out, (std::vector<std::string>{
+                            "big: " + t.root / "cds/big" + ", size: 700 MiB (Passt auf keine CD)",
+                            "x: " + t.root / "cds/x" + " (Nicht gefunden)"}));
 }
 
 }  // namespace

@@ -75,8 +75,14 @@ void MAIN_WINDOW::on_sort() {
     DISPLAY_SORTED_DIALOG result(this);
     result.set_result(&sorter.sorted(), chooser.output());
     result.exec();
-    if (chooser.output() && result.is_save()) sorter.write_sorted(directory_of_node_path(*chooser.output()), true);
+    if (!chooser.output() || !result.is_save()) return;
+    sorter.write_sorted(directory_of_node_path(*chooser.output()), true);
     std::cout.flush();
+    if (!sorter.unwritten().empty()) {
+        DISPLAY_UNWRITTEN_DIALOG failed(this);
+        failed.set_files(sorter.unwritten());
+        failed.exec();
+    }
 }
 
 void MAIN_WINDOW::on_distribute() {
@@ -91,6 +97,7 @@ void MAIN_WINDOW::on_distribute() {
     PATH_DISTRIBUTER planner(paths, cd_capacity);
     DISPLAY_DISTRIBUTED_DIALOG plan(this);
     plan.set_collection(&planner.distribute());
+    plan.set_set_aside(planner.set_aside());
     plan.exec();
 }
 

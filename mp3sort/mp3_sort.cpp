@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <optional>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,17 +34,70 @@ file_descriptor open_group_directory(int output, const std::string& component, i
     return dir;
 }
 
-enum class existing_kind { different, same };
+// A name below the directory, with one "/" between them.
+std::string below(const std::string& directory, const std::string& name) {
+    if (directory.empty() || directory.back() == '/') return directory + name;
+    return directory + "/" + name;
+}
 
-// What stands at a taken name: the source itself or a byte-identical copy
-// counts as the same.
-existing_kind compare_existing(int directory, const std::string& name, int source) {
-    file_descriptor other(::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!other.valid()) return existing_kind::different;
-    struct stat a {}, b {};
-    if (::fstat(other.get(), &a) != 0 || ::fstat(source, &b) != 0 || !S_ISREG(a.st_mode)) return existing_kind::different;
-    if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) return existing_kind::same;
-    return same_contents(other.get(), source) ? existing_kind::same : existing_kind::different;
+// The names " (k)" handed out for one target name in one run, so that the
+// next copy starts at the first number not yet looked at.
+class numbered_names {
+public:
+    struct taken {
+        std::string name;
+        std::int64_t size;  // -1 for anything but a regular file
+        std::optional<std::uint64_t> digest;
+    };
+
+    int next = 1;
+
+    void add(std::string name, std::int64_t size, std::optional<std::uint64_t> digest) {
+        by_size_[size].push_back(taken_.size());
+        taken_.push_back({std::move(name), size, digest});
+    }
+
+    // The first taken name (lowest k) that holds the bytes of `source`.
+    std::optional<std::string> holding(int directory, int source, std::int64_t size,
+                                       std::optional<std::uint64_t>& source_digest) {
+        auto same_size = by_size_.find(size);
+        if (size < 0 || same_size == by_size_.end()) return std::nullopt;
+        if (!source_digest) source_digest = contents_digest(source);
+        for (std::size_t index : same_size->second) {
+            taken& t = taken_[index];
+            if (!t.digest) t.digest = digest_of(directory, t.name);
+            if (*t.digest != *source_digest) continue;
+            if (holds_same_bytes(directory, t.name, source)) return t.name;
+        }
+        return std::nullopt;
+    }
+
+    // Whether the name holds the source itself or a byte-identical copy.
+    static bool holds_same_bytes(int directory, const std::string& name, int source) {
+        file_descriptor other(
+            ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!other.valid()) return false;
+        struct stat a {}, b {};
+        if (::fstat(other.get(), &a) != 0 || ::fstat(source, &b) != 0 || !S_ISREG(a.st_mode)) return false;
+        if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) return true;
+        return same_contents(other.get(), source);
+    }
+
+private:
+    static std::uint64_t digest_of(int directory, const std::string& name) {
+        file_descriptor file(::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        // Only a filter: a match is always compared byte for byte.
+        return file.valid() ? contents_digest(file.get()) : 0;
+    }
+
+    std::vector<taken> taken_;
+    std::map<std::int64_t, std::vector<std::size_t>> by_size_;
+};
+
+std::int64_t regular_size(int directory, const std::string& name) {
+    struct stat st {};
+    if (::fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<std::int64_t>(st.st_size);
 }
 
 }  // namespace
@@ -93,61 +149,90 @@ void MP3_SORT::sort() {
 }
 
 int MP3_SORT::write_sorted(const std::string& output, bool save) {
+    unwritten_.clear();
     if (!save) return 0;
     int failures = 0;
     auto fail = [&](const std::string& what, int error) {
         ++failures;
         *errors_ << "Tunesift: " << what << ": " << reason(error) << '\n';
     };
+    auto not_written = [&](const MP3_FILE& file, std::string target, int error) {
+        unwritten_.push_back({file.name(), std::move(target), error});
+    };
+    auto destination_name = [](const MP3_FILE& file) {
+        std::string name = file.target_file_name();
+        remove_nul_characters(name);
+        clean_spaces(name);
+        return safe_component(name);
+    };
+    auto directory_of = [&](const std::string& component) {
+        return component.empty() ? output : below(output, component);
+    };
+    auto component_of = [](const MP3_DIRECTORY& group) {
+        std::string group_name = group.name();
+        remove_nul_characters(group_name);
+        clean_spaces(group_name);
+        return safe_component(group_name);
+    };
 
     file_descriptor out(::open(output.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!out.valid()) {
-        fail("cannot open the output directory \"" + output + "\"", errno);
+        int error = errno;
+        fail("cannot open the output directory \"" + output + "\"", error);
+        for (const auto& group : sorted_)
+            for (const auto& file : group->files())
+                not_written(*file, below(directory_of(component_of(*group)), destination_name(*file)), error);
         *log_ << "Finished!\n";
         return failures;
     }
 
+    // Per group directory and target name: the numbers handed out so far.
+    std::unordered_map<std::string, numbered_names> names;
     for (const auto& group : sorted_) {
-        std::string group_name = group->name();
-        remove_nul_characters(group_name);
-        clean_spaces(group_name);
-        std::string component = safe_component(group_name);
-        std::string directory_path = output + "/" + component;
+        std::string component = component_of(*group);
+        std::string directory_path = directory_of(component);
         int error = 0;
         file_descriptor directory = open_group_directory(out.get(), component, error);
         if (!directory.valid()) {
             fail("cannot create the directory \"" + directory_path + "\" (" + std::to_string(group->count()) +
                      " files not copied)",
                  error);
+            for (const auto& file : group->files())
+                not_written(*file, below(directory_path, destination_name(*file)), error);
             continue;
         }
         for (const auto& file : group->files()) {
-            std::string name = file->target_file_name();
-            remove_nul_characters(name);
-            clean_spaces(name);
-            name = safe_component(name);
-
+            std::string name = destination_name(*file);
             file_descriptor source(open_regular_for_reading(file->name()));
             if (!source.valid()) {
-                fail("cannot read \"" + file->name() + "\"", errno);
+                int read_error = errno;
+                fail("cannot read \"" + file->name() + "\"", read_error);
+                not_written(*file, below(directory_path, name), read_error);
                 continue;
             }
-            std::string written;
-            bool done = false;
+            struct stat source_stat {};
+            std::int64_t size = ::fstat(source.get(), &source_stat) == 0 ? source_stat.st_size : -1;
+            std::optional<std::uint64_t> digest;
+            numbered_names& numbers = names[component + '/' + name];
+
+            std::optional<std::string> written = numbers.holding(directory.get(), source.get(), size, digest);
             bool failed = false;
-            for (int k = 1; k <= max_numbered_names && !done; ++k) {
+            for (int k = numbers.next; k <= max_numbered_names && !written && !failed; ++k) {
                 std::string candidate = numbered_component(name, k);
                 file_descriptor target(::openat(directory.get(), candidate.c_str(),
                                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
                 if (!target.valid()) {
                     if (errno == EEXIST) {
-                        if (compare_existing(directory.get(), candidate, source.get()) == existing_kind::same) {
+                        numbers.next = k + 1;
+                        numbers.add(candidate, regular_size(directory.get(), candidate), std::nullopt);
+                        if (numbered_names::holds_same_bytes(directory.get(), candidate, source.get()))
                             written = candidate;  // already there, byte for byte
-                            done = true;
-                        }
                         continue;
                     }
-                    fail("cannot copy \"" + file->name() + "\" to \"" + directory_path + "/" + candidate + "\"", errno);
+                    int open_error = errno;
+                    fail("cannot copy \"" + file->name() + "\" to \"" + below(directory_path, candidate) + "\"",
+                         open_error);
+                    not_written(*file, below(directory_path, candidate), open_error);
                     failed = true;
                     break;
                 }
@@ -159,18 +244,21 @@ int MP3_SORT::write_sorted(const std::string& output, bool save) {
                 }
                 if (!copied) {
                     ::unlinkat(directory.get(), candidate.c_str(), 0);
-                    fail("cannot copy \"" + file->name() + "\" to \"" + directory_path + "/" + candidate + "\"",
+                    fail("cannot copy \"" + file->name() + "\" to \"" + below(directory_path, candidate) + "\"",
                          copy_error);
+                    not_written(*file, below(directory_path, candidate), copy_error);
                     failed = true;
                     break;
                 }
+                numbers.next = k + 1;
+                numbers.add(candidate, size, digest);
                 written = candidate;
-                done = true;
             }
-            if (done) {
-                *log_ << directory_path << '/' << written << '\n';
+            if (written) {
+                *log_ << below(directory_path, *written) << '\n';
             } else if (!failed) {
                 fail("no free name for \"" + file->name() + "\" in \"" + directory_path + "\"", EEXIST);
+                not_written(*file, below(directory_path, name), EEXIST);
             }
         }
     }

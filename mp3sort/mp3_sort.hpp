@@ -30,6 +30,13 @@ private:
     std::string name_;
 };
 
+// A grouped file that the last writing run could not put in place.
+struct unwritten_file {
+    std::string source;
+    std::string target;  // the path it was meant for
+    int error;           // errno of the failure
+};
+
 class MP3_SORT {
 public:
     static inline const std::string unrecognised_name = "Unreconizable";
@@ -44,9 +51,14 @@ public:
     void sort();
 
     // When save is set: creates the group directories below `output` (no
-    // trailing "/") and copies every grouped file. Failures go to the
-    // error stream with their reason; gives the number of failures.
+    // trailing "/") and copies every grouped file. A name already taken by
+    // other bytes gets " (2)", " (3)" and so on; a file already there byte
+    // for byte is not copied again. Failures go to the error stream with
+    // their reason and to `unwritten`; gives the number of failures.
     int write_sorted(const std::string& output, bool save);
+
+    // The files of the last writing run that were not written, in order.
+    const std::vector<unwritten_file>& unwritten() const { return unwritten_; }
 
     static std::string& clean_spaces(std::string& s);
     static std::string& remove_nul_characters(std::string& s);
@@ -62,6 +74,7 @@ private:
     std::vector<std::string> mp3_files_;
     std::vector<std::unique_ptr<MP3_DIRECTORY>> sorted_;
     std::vector<std::string> sorted_name_;
+    std::vector<unwritten_file> unwritten_;
     std::ostream* log_;
     std::ostream* errors_;
 };

@@ -203,6 +203,151 @@ TEST(Mp3Sort, NothingIsOverwritten) {
     EXPECT_EQ(tree_of(out.path()).size(), 3u);
 }
 
+// Untagged rips that all carry the same name, each in a folder of its own.
+std::string same_name_rip(const temp_dir& in, int folder, const std::string& bytes) {
+    std::string dir = in / ("cd" + std::to_string(folder));
+    make_directory(dir);
+    write_file(dir + "/Track 01.mp3", bytes);
+    return dir + "/Track 01.mp3";
+}
+
+// Same size, different bytes: digits never spell a tag.
+std::string numbered_body(int n) {
+    std::string body = filler(300);
+    std::string digits = std::to_string(1000000 + n);
+    body.replace(0, digits.size(), digits);
+    return body;
+}
+
+TEST(Mp3Sort, SameNamesAreNumberedAfterWhatIsAlreadyThere) {
+    temp_dir in, out;
+    std::string a = numbered_body(1), b = filler(77), c = numbered_body(2), old1 = "older one",
+                old3 = numbered_body(3);
+    make_directory(out / "Unreconizable");
+    write_file(out / "Unreconizable/Track 01.mp3", old1);
+    write_file(out / "Unreconizable/Track 01 (3).mp3", old3);  // (2) is free
+    struct row {
+        std::string bytes, lands_at;
+    } rows[] = {
+        {a, "Track 01 (2).mp3"},    // first free number
+        {b, "Track 01 (4).mp3"},    // (3) is taken by other bytes
+        {a, "Track 01 (2).mp3"},    // identical to an earlier copy: not copied again
+        {old3, "Track 01 (3).mp3"}, // identical to what was there
+        {c, "Track 01 (5).mp3"},    // same size as a, other bytes
+        {b, "Track 01 (4).mp3"},
+        {old1, "Track 01.mp3"},
+    };
+    std::vector<std::string> files;
+    std::string expected_log;
+    int folder = 0;
+    for (const auto& r : rows) {
+        files.push_back(same_name_rip(in, ++folder, r.bytes));
+        expected_log += out / ("Unreconizable/" + r.lands_at) + "\n";
+    }
+    std::string log;
+    EXPECT_EQ(sort_into(files, out.path(), &log), "");
+    EXPECT_EQ(log, expected_log + "Finished!\n");
+    std::vector<std::pair<std::string, std::string>> expected{
+        {"Unreconizable/Track 01 (2).mp3", a}, {"Unreconizable/Track 01 (3).mp3", old3},
+        {"Unreconizable/Track 01 (4).mp3", b}, {"Unreconizable/Track 01 (5).mp3", c},
+        {"Unreconizable/Track 01.mp3", old1}};
+    EXPECT_EQ(tree_summary(out.path()), summary_of(expected));
+}
+
+TEST(Mp3Sort, ManySameNamesOfOneSizeGetEveryNumberOnce) {
+    temp_dir in, out;
+    constexpr int count = 300;
+    std::vector<std::string> files;
+    for (int i = 0; i < count; ++i) files.push_back(same_name_rip(in, i, numbered_body(i)));
+    EXPECT_EQ(sort_into(files, out.path()), "");
+    auto written = tree_of(out.path());
+    ASSERT_EQ(written.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        std::string name = i == 0 ? "Track 01.mp3" : "Track 01 (" + std::to_string(i + 1) + ").mp3";
+        EXPECT_EQ(read_file(out / ("Unreconizable/" + name)), numbered_body(i)) << name;
+    }
+    // Again, in the opposite order: every file is found where it is.
+    std::reverse(files.begin(), files.end());
+    std::string log;
+    EXPECT_EQ(sort_into(files, out.path(), &log), "");
+    EXPECT_EQ(tree_of(out.path()).size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(log.substr(0, log.find('\n')), out / ("Unreconizable/Track 01 (" + std::to_string(count) + ").mp3"));
+}
+
+TEST(Mp3Sort, LoggedPathsHaveSingleSlashes) {
+    struct row {
+        const char* what;
+        std::string output_suffix;  // appended to the output folder
+        std::string file_name;
+        bool tagged;                // tagged "Band" / "Tune"
+        std::string expected;       // below the output folder
+    } rows[] = {
+        {"plain output", "", "x.mp3", true, "/Band/Band - Tune.mp3"},
+        {"output ending in a slash, as \"/\" does", "/", "x.mp3", true, "/Band/Band - Tune.mp3"},
+        {"untagged into an output ending in a slash", "/", "tune.mp3", false, "/Unreconizable/tune.mp3"},
+        {"artist empty after cleaning: the output folder itself", "", " - Tune.mp3", false, "/ - Tune.mp3"},
+        {"the same with a slash", "/", " - Tune.mp3", false, "/ - Tune.mp3"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        temp_dir in, out;
+        std::string file = in / r.file_name;
+        write_file(file, r.tagged ? v2_file("Band", "Tune") : filler(20));
+        std::string log;
+        EXPECT_EQ(sort_into({file}, out.path() + r.output_suffix, &log), "");
+        std::string line = out.path() + r.expected + "\n";
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        EXPECT_EQ(log.find("//"), std::string::npos) << log;
+        EXPECT_TRUE(fs::is_regular_file(out.path() + r.expected));
+    }
+}
+
+TEST(Mp3Sort, FilesNotWrittenAreListed) {
+    temp_dir root;
+    make_directory(root / "in");
+    make_directory(root / "out");
+    write_file(root / "in/a.mp3", v2_file("Blocked", "One"));
+    write_file(root / "in/b.mp3", v2_file("Blocked", "Two"));
+    write_file(root / "in/c.mp3", v2_file("Fine", "Three"));
+    write_file(root / "in/d.mp3", v2_file("Fine", "Four"));
+    write_file(root / "out/Blocked", "a plain file in the way");
+    std::ostringstream log, errors;
+    MP3_SORT sorter({root / "in/a.mp3", root / "in/b.mp3", root / "in/c.mp3", root / "in/d.mp3"}, log, errors);
+    sorter.sort();
+    fs::remove(root / "in/d.mp3");  // gone between looking and saving
+    EXPECT_EQ(sorter.write_sorted(root / "out", true), 2);
+    struct expected_row {
+        std::string source, target;
+        int error;
+    } expected[] = {
+        {root / "in/a.mp3", root / "out/Blocked/Blocked - One.mp3", ENOTDIR},
+        {root / "in/b.mp3", root / "out/Blocked/Blocked - Two.mp3", ENOTDIR},
+        {root / "in/d.mp3", root / "out/Fine/Fine - Four.mp3", ENOENT},
+    };
+    ASSERT_EQ(sorter.unwritten().size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(sorter.unwritten()[i].source, expected[i].source);
+        EXPECT_EQ(sorter.unwritten()[i].target, expected[i].target);
+        EXPECT_EQ(sorter.unwritten()[i].error, expected[i].error) << i;
+    }
+    EXPECT_TRUE(fs::is_regular_file(root / "out/Fine/Fine - Three.mp3"));
+
+    // A run where all went well lists nothing, also after one that failed.
+    fs::remove(root / "out/Blocked");
+    MP3_SORT again({root / "in/a.mp3", root / "in/c.mp3"}, log, errors);
+    again.sort();
+    EXPECT_EQ(again.write_sorted(root / "out", true), 0);
+    EXPECT_TRUE(again.unwritten().empty());
+
+    // No output folder: every file is listed.
+    MP3_SORT nowhere({root / "in/a.mp3", root / "in/c.mp3"}, log, errors);
+    nowhere.sort();
+    nowhere.write_sorted(root / "absent", true);
+    ASSERT_EQ(nowhere.unwritten().size(), 2u);
+    EXPECT_EQ(nowhere.unwritten()[1].target, root / "absent/Fine/Fine - Three.mp3");
+    EXPECT_EQ(nowhere.unwritten()[1].error, ENOENT);
+}
+
 TEST(Mp3Sort, ALinkAtTheTargetNameIsNeverFollowed) {
     temp_dir root;
     make_directory(root / "in");

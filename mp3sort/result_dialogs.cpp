@@ -1,10 +1,13 @@
 #include "mp3sort/result_dialogs.hpp"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstring>
 
 #include "mp3sort/cd_plan.hpp"
 #include "mp3sort/mp3_sort.hpp"
@@ -120,6 +123,12 @@ DISPLAY_DISTRIBUTED_DIALOG::DISPLAY_DISTRIBUTED_DIALOG(QWidget* parent) : QDialo
     set_up(*this, dialog_title);
 }
 
+DISPLAY_DISTRIBUTED_DIALOG::~DISPLAY_DISTRIBUTED_DIALOG() = default;
+
+void DISPLAY_DISTRIBUTED_DIALOG::set_set_aside(std::vector<set_aside_directory> directories) {
+    set_aside_ = std::move(directories);
+}
+
 void DISPLAY_DISTRIBUTED_DIALOG::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (tree_->topLevelItemCount() == 0) fill_tree();
@@ -130,6 +139,11 @@ void DISPLAY_DISTRIBUTED_DIALOG::fill_tree() {
     if (collection_ != nullptr)
         for (const auto& cd : collection_->items()) add_cd_node(*cd, *top);
     tree_->addTopLevelItem(top);
+    if (!set_aside_.empty()) {
+        auto* left_out = new MY_TREE_NODE(set_aside_heading);
+        for (const auto& directory : set_aside_) left_out->addChild(new MY_TREE_NODE(set_aside_text(directory)));
+        tree_->addTopLevelItem(left_out);
+    }
     tree_->expandAll();
 }
 
@@ -142,6 +156,52 @@ void DISPLAY_DISTRIBUTED_DIALOG::add_cd_node(const CD_CLASS& cd, MY_TREE_NODE& p
 
 void DISPLAY_DISTRIBUTED_DIALOG::add_directory_node(const DIRECTORY_CLASS& directory, MY_TREE_NODE& parent) {
     parent.addChild(new MY_TREE_NODE(directory.description()));
+}
+
+// ---- DISPLAY_UNWRITTEN_DIALOG ----
+
+DISPLAY_UNWRITTEN_DIALOG::DISPLAY_UNWRITTEN_DIALOG(QWidget* parent) : QDialog(parent) {
+    auto* box = new QVBoxLayout(this);
+    list_ = new QListWidget;
+    ok_button_ = new QPushButton(QStringLiteral("OK"));
+    ok_button_->setMinimumWidth(120);
+    auto* button_box = new QHBoxLayout;
+    button_box->addStretch(1);
+    button_box->addWidget(ok_button_);
+    box->addWidget(new QLabel(heading));
+    box->addWidget(list_, 1);
+    box->addLayout(button_box, 0);
+    connect(ok_button_, &QPushButton::clicked, this, &QDialog::accept);
+    set_up(*this, dialog_title);
+}
+
+void DISPLAY_UNWRITTEN_DIALOG::set_files(const std::vector<unwritten_file>& files) {
+    list_->clear();
+    for (const auto& file : files) list_->addItem(row_text(file));
+}
+
+QString DISPLAY_UNWRITTEN_DIALOG::row_text(const unwritten_file& file) {
+    return shown(file.source) + QStringLiteral(" \u2192 ") + shown(file.target) + QStringLiteral(": ") +
+           reason_text(file.error);
+}
+
+QString DISPLAY_UNWRITTEN_DIALOG::reason_text(int error) {
+    switch (error) {
+        case ENOENT: return QStringLiteral("nicht gefunden");
+        case EACCES:
+        case EPERM: return QStringLiteral("keine Berechtigung");
+        case ENOSPC: return QStringLiteral("kein Platz mehr auf dem Datenträger");
+        case EDQUOT: return QStringLiteral("Speicherkontingent erschöpft");
+        case EROFS: return QStringLiteral("Datenträger ist schreibgeschützt");
+        case ENOTDIR: return QStringLiteral("ein Teil des Pfads ist kein Verzeichnis");
+        case EISDIR: return QStringLiteral("ist ein Verzeichnis");
+        case EEXIST: return QStringLiteral("kein freier Name mehr");
+        case EFBIG: return QStringLiteral("Datei zu groß");
+        case ENAMETOOLONG: return QStringLiteral("Name zu lang");
+        case EINVAL: return QStringLiteral("keine gewöhnliche Datei");
+        case EIO: return QStringLiteral("Ein-/Ausgabefehler");
+        default: return QString::fromLocal8Bit(std::strerror(error));
+    }
 }
 
 }  // namespace tunesift

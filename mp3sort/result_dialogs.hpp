@@ -22,6 +22,8 @@ class DIRECTORY_CLASS;
 class MP3_DIRECTORY;
 class MP3_FILE;
 class MY_TREE_NODE;
+struct unwritten_file;
+struct set_aside_directory;
 
 class DISPLAY_FILES_DIALOG : public QDialog {
 public:
@@ -76,7 +78,10 @@ public:
     static inline const QString dialog_title = QStringLiteral("CD-Übersicht");
 
     explicit DISPLAY_DISTRIBUTED_DIALOG(QWidget* parent = nullptr);
+    ~DISPLAY_DISTRIBUTED_DIALOG() override;
     void set_collection(const CD_COLLECTION* collection) { collection_ = collection; }
+    // The chosen directories that no CD holds, listed after the CDs.
+    void set_set_aside(std::vector<set_aside_directory> directories);
     void fill_tree();
     void add_cd_node(const CD_CLASS& cd, MY_TREE_NODE& parent);
     void add_directory_node(const DIRECTORY_CLASS& directory, MY_TREE_NODE& parent);
@@ -88,8 +93,30 @@ protected:
 
 private:
     const CD_COLLECTION* collection_ = nullptr;
+    std::vector<set_aside_directory> set_aside_;
     QTreeWidget* tree_ = nullptr;
     int cd_number_ = 0;
+};
+
+// After "Speichern": the files that could not be written, each with where
+// it was meant to go and why, in one list.
+class DISPLAY_UNWRITTEN_DIALOG : public QDialog {
+public:
+    static inline const QString dialog_title = QStringLiteral("Nicht gespeichert");
+    static inline const QString heading = QStringLiteral("Diese Dateien konnten nicht gespeichert werden:");
+
+    explicit DISPLAY_UNWRITTEN_DIALOG(QWidget* parent = nullptr);
+    void set_files(const std::vector<unwritten_file>& files);
+    QListWidget* list() const { return list_; }
+    QPushButton* ok_button() const { return ok_button_; }
+
+    // One row: source, target and the reason in words.
+    static QString row_text(const unwritten_file& file);
+    static QString reason_text(int error);
+
+private:
+    QListWidget* list_ = nullptr;
+    QPushButton* ok_button_ = nullptr;
 };
 
 }  // namespace tunesift

@@ -1,14 +1,18 @@
 // bench_mp3sort [FILES [DIRECTORIES]]
 //
-// 1. Sorts FILES (default 2000) generated MP3 files of 2 MiB into an
+// 1. Sorts FILES (default 2000) tagged MP3 files of 512 KiB into an
 //    output directory and copies the same files with `cp -r`, both
 //    followed by `sync`; goal: sorting within 1.3 times cp.
-// 2. Sizes DIRECTORIES (default 1000) directories of sparse files and
+// 2. The same with FILES untagged rips that are all named
+//    "Track 01.mp3" (one folder each, all of one size, different bytes),
+//    so every copy needs a " (k)" name; goal: within 1.5 times cp.
+// 3. Sizes DIRECTORIES (default 1000) directories of sparse files and
 //    runs `du -sb` on the same ones; goal: within 1.5 times du.
-// 3. Plans 5000 directories of album sizes (30 to 150 MiB; goal under
+// 4. Plans 5000 directories of album sizes (30 to 150 MiB; goal under
 //    0.1 s) and 2000 directories that each need more than half a CD
 //    (goal under 1 s).
-// Needs about 3 times FILES x 2 MiB of free space below $TMPDIR (or /tmp).
+// Needs about 2 times FILES x 512 KiB of free space below $TMPDIR (or
+// /tmp). Ends with status 1 when any goal is missed.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -45,37 +49,54 @@ std::string text_frame(const std::string& id, const std::string& text) {
     return frame + text;
 }
 
-void make_music(const std::string& dir, int count) {
+constexpr std::size_t file_bytes = 512u << 10;
+
+// Tagged files "trackN.mp3" of 97 artists, or untagged "cdN/Track 01.mp3".
+void make_music(const std::string& dir, int count, bool same_name) {
     fs::create_directories(dir);
-    std::string body(2u << 20, '\0');
+    std::string body(file_bytes, '\0');
     std::mt19937 random(7);
     for (auto& c : body) c = static_cast<char>(0x80 | (random() & 0x7F));
     for (int i = 0; i < count; ++i) {
-        std::string header = "ID3\x03";
-        header += std::string(6, '\0');
-        header += text_frame("TPE1", "Artist " + std::to_string(i % 97));
-        header += text_frame("TIT2", "Title " + std::to_string(i));
-        header.resize(1024, '\0');
-        std::ofstream out(dir + "/track" + std::to_string(i) + ".mp3", std::ios::binary);
+        std::string header;
+        std::string path;
+        if (same_name) {
+            // No tag; bytes of their own, with high bits so no tag letters.
+            std::string folder = dir + "/cd" + std::to_string(i);
+            fs::create_directories(folder);
+            path = folder + "/Track 01.mp3";
+            for (int b = 0; b < 4; ++b) header += static_cast<char>(0x80 | ((i >> (7 * b)) & 0x7F));
+        } else {
+            header = "ID3\x03";
+            header += std::string(6, '\0');
+            header += text_frame("TPE1", "Artist " + std::to_string(i % 97));
+            header += text_frame("TIT2", "Title " + std::to_string(i));
+            header.resize(1024, '\0');
+            path = dir + "/track" + std::to_string(i) + ".mp3";
+        }
+        std::ofstream out(path, std::ios::binary);
         out.write(header.data(), static_cast<std::streamsize>(header.size()));
-        out.write(body.data(), static_cast<std::streamsize>(body.size() - header.size()));
+        out.write(body.data() + header.size(), static_cast<std::streamsize>(body.size() - header.size()));
     }
 }
 
-void sorting_against_cp(const std::string& work, int count) {
+// Best of five rounds each (the disk is shared); returns whether the goal was met.
+bool sorting_against_cp(const std::string& work, int count, bool same_name, double goal) {
     std::string in = work + "/in";
-    make_music(in, count);
+    make_music(in, count, same_name);
     shell("sync");
-    std::vector<std::string> chosen{in + "/"};
+    std::vector<std::string> chosen = tunesift::directories_below(in + "/", false);
     std::vector<std::string> files = tunesift::files_of_directories(chosen);
 
     double best_sort = 1e9, best_cp = 1e9;
-    for (int round = 0; round < 2; ++round) {
+    int failures = 0;
+    for (int round = 0; round < 5; ++round) {
         fs::remove_all(work + "/cp");
         shell("sync");
         auto start = clock_type::now();
         shell("cp -r " + shell_quoted(in) + " " + shell_quoted(work + "/cp") + " && sync");
         best_cp = std::min(best_cp, seconds_since(start));
+        fs::remove_all(work + "/cp");
 
         fs::remove_all(work + "/sorted");
         fs::create_directories(work + "/sorted");
@@ -84,19 +105,27 @@ void sorting_against_cp(const std::string& work, int count) {
         start = clock_type::now();
         tunesift::MP3_SORT sorter(files, null_log, std::cerr);
         sorter.sort();
-        int failures = sorter.write_sorted(work + "/sorted", true);
+        failures += sorter.write_sorted(work + "/sorted", true);
         shell("sync");
         best_sort = std::min(best_sort, seconds_since(start));
-        if (failures != 0) std::cout << "  sorting reported " << failures << " failures\n";
     }
-    std::printf("sort %d files of 2 MiB: %.3f s; cp -r: %.3f s; ratio %.2f (goal <= 1.30)\n", count, best_sort,
-                best_cp, best_sort / best_cp);
+    std::size_t written = 0;
+    for (const auto& e : fs::recursive_directory_iterator(work + "/sorted"))
+        if (e.is_regular_file()) ++written;
+    double ratio = best_sort / best_cp;
+    bool met = ratio <= goal && failures == 0 && written == files.size();
+    std::printf("sort %zu %s files of %zu KiB: %.3f s; cp -r: %.3f s; ratio %.2f (goal <= %.2f)%s\n", files.size(),
+                same_name ? "untagged same-name" : "tagged", file_bytes >> 10, best_sort, best_cp, ratio, goal,
+                met ? "" : "  MISSED");
+    if (failures != 0 || written != files.size())
+        std::printf("  %d failures, %zu of %zu files written\n", failures, written, files.size());
     fs::remove_all(work + "/cp");
     fs::remove_all(work + "/sorted");
     fs::remove_all(in);
+    return met;
 }
 
-void sizing_against_du(const std::string& work, int count) {
+bool sizing_against_du(const std::string& work, int count, double goal) {
     std::string root = work + "/albums";
     std::mt19937 random(11);
     std::vector<std::string> dirs;
@@ -127,13 +156,15 @@ void sizing_against_du(const std::string& work, int count) {
         shell("du -sb --files0-from=" + shell_quoted(list) + " > /dev/null");
         best_du = std::min(best_du, seconds_since(start));
     }
-    std::printf("size %d directories (%lld bytes): %.4f s; du -sb: %.4f s; ratio %.2f (goal <= 1.50)\n", count,
-                static_cast<long long>(total), best_ours, best_du, best_ours / best_du);
+    double ratio = best_ours / best_du;
+    std::printf("size %d directories (%lld bytes): %.4f s; du -sb: %.4f s; ratio %.2f (goal <= %.2f)%s\n", count,
+                static_cast<long long>(total), best_ours, best_du, ratio, goal, ratio <= goal ? "" : "  MISSED");
     fs::remove_all(root);
     fs::remove(list);
+    return ratio <= goal;
 }
 
-void planning(int count, int low, int high, double goal) {
+bool planning(int count, int low, int high, double goal) {
     std::mt19937 random(static_cast<unsigned>(count * 31 + low));
     std::uniform_int_distribution<int> size(low, high);
     tunesift::DIRECTORY_COLLECTION dirs;
@@ -143,9 +174,11 @@ void planning(int count, int low, int high, double goal) {
     tunesift::PATH_DISTRIBUTER planner(dirs, 650.0);
     const auto& plan = planner.distribute();
     double took = seconds_since(start);
-    std::printf("plan %d directories of %d..%d MiB: %zu CDs (%.0f MiB, lower bound %.0f CDs) in %.4f s (goal < %g s)\n",
+    std::printf("plan %d directories of %d..%d MiB: %zu CDs (%.0f MiB, lower bound %.0f CDs) in %.4f s (goal < %g s)%s\n",
                 count, low, high, plan.count(), planner.directory_collection().total_size(),
-                std::ceil(planner.directory_collection().total_size() / 650.0), took, goal);
+                std::ceil(planner.directory_collection().total_size() / 650.0), took, goal,
+                took < goal ? "" : "  MISSED");
+    return took < goal;
 }
 
 }  // namespace
@@ -160,10 +193,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string work = pattern;
-    planning(5000, 30, 150, 0.1);
-    planning(2000, 326, 650, 1.0);
-    sizing_against_du(work, directories);
-    sorting_against_cp(work, files);
+    bool met = true;
+    met &= planning(5000, 30, 150, 0.1);
+    met &= planning(2000, 326, 650, 1.0);
+    met &= sizing_against_du(work, directories, 1.5);
+    met &= sorting_against_cp(work, files, false, 1.3);
+    met &= sorting_against_cp(work, files, true, 1.5);
     fs::remove_all(work);
-    return 0;
+    std::printf(met ? "all goals met\n" : "a goal was missed\n");
+    return met ? 0 : 1;
 }

@@ -5,7 +5,8 @@
 //       exist) and prints the log; failures go to standard error and give
 //       status 1.
 //   tunesift_cli plan [--leaves] DIRECTORY...   plans the directories onto
-//       650 MiB CDs and prints the plan tree's texts, two spaces per level;
+//       650 MiB CDs and prints the plan tree's texts, two spaces per level,
+//       then what no CD holds (larger than a CD, or not found);
 //       with --leaves each directory stands for the directories without
 //       sub-directories below it, as the window's chooser adds them.
 #include <iostream>
@@ -60,7 +61,9 @@ int plan_job(std::vector<std::string> args) {
         }
     }
     tunesift::PATH_DISTRIBUTER planner(paths, cd_capacity);
-    for (const auto& line : tunesift::plan_lines(&planner.distribute()))
+    std::vector<tunesift::plan_line> lines = tunesift::plan_lines(&planner.distribute());
+    for (auto& line : tunesift::set_aside_lines(planner.set_aside())) lines.push_back(std::move(line));
+    for (const auto& line : lines)
         std::cout << std::string(static_cast<std::size_t>(line.depth) * 2, ' ') << line.text << '\n';
     return 0;
 }

@@ -61,6 +61,18 @@ TEST(TunesiftCli, PlansLeafDirectories) {
                          ", size: 300\n");
 }
 
+TEST(TunesiftCli, PlanListsWhatNoCdHolds) {
+    temp_dir root;
+    make_directory(root / "a");
+    make_directory(root / "big");
+    make_sparse_file(root / "a/f", 300ull << 20);
+    make_sparse_file(root / "big/f", 700ull << 20);
+    auto r = run("plan '" + root / "a" + "' '" + root / "big" + "' '" + root / "gone" + "'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "CDs:\n  CD 1\n    a: " + root / "a" + ", size: 300\nNicht verteilt:\n  big: " + root / "big" +
+                         ", size: 700 MiB (Passt auf keine CD)\n  gone: " + root / "gone" + " (Nicht gefunden)\n");
+}
+
 TEST(TunesiftCli, UsageErrors) {
     EXPECT_EQ(run("").status, 2);
     EXPECT_EQ(run("shuffle").status, 2);
