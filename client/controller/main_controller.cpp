@@ -526,7 +526,7 @@ bool MAIN_CONTROLLER::establish_connection() {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // A new Versus game: the old connection and its game go first.
     if (client_ != nullptr) {
-        const bool was_running = versus_playing() && idle_registered_;
+        const bool was_running = versus_game_started() && idle_registered_;
         leave_versus();
         if (was_running) end_game();
     }
@@ -600,16 +600,39 @@ void MAIN_CONTROLLER::handle_server_message(const MESSAGE& a_message) {
         return;
     }
     if (text == "Halleluja" && sender.empty()) {
-        // Further ones come when someone registers again; they change nothing.
-        if (phase_ != versus_phase::registering) return;
-        main_window_->setWindowTitle(peer_title(text));
-        phase_ = versus_phase::ready;
-        hold_messages_ = true;
-        if (multiplayer_dialog_ != nullptr) multiplayer_dialog_->accept();
+        // The server says so at every registration once it has seen both
+        // roles, even to a side that is alone: the Nestseekers ask for the
+        // game at each one until they have it; the agent's side waits for
+        // that request.
+        if (phase_ == versus_phase::registering) {
+            phase_ = versus_phase::ready;
+            if (!is_estate_agent_) ask_to_join();
+            if (client_ == nullptr) return;
+            main_window_->setWindowTitle(peer_title(text));
+            hold_messages_ = true;
+            if (multiplayer_dialog_ != nullptr) multiplayer_dialog_->accept();
+        } else if (phase_ == versus_phase::ready && !is_estate_agent_) {
+            ask_to_join();
+        }
         return;
     }
     if (versus::is_leave(text)) {
         end_versus("The other player (" + other.substr(4) + ") has left. The game ends.");
+        return;
+    }
+    if (is_estate_agent_ && versus::is_join(text) &&
+        (phase_ == versus_phase::joining || phase_ == versus_phase::playing)) {
+        // Later requests were answered already.
+        if (phase_ == versus_phase::joining) answer_join();
+        return;
+    }
+    if (!is_estate_agent_ && text.rfind(versus::setup_prefix, 0) == 0 && phase_ == versus_phase::playing) {
+        // Asked twice, the agent's side may answer twice: the same game
+        // changes nothing, another one means the games differ.
+        if (text != versus_setup_) {
+            end_versus("The games on the two computers differ: the Estate Agent sent another game (\"" +
+                       protocol::printable(text, 80) + "\"). The game ends.");
+        }
         return;
     }
     if (!is_estate_agent_ && text.rfind(versus::setup_prefix, 0) == 0 && phase_ == versus_phase::ready) {
@@ -650,7 +673,9 @@ void MAIN_CONTROLLER::start_game_in_versus_mode() {
         s.seed = std::random_device{}();
         versus_note_.clear();
         if (start_versus_game(s)) {
-            send_to_other_side(versus::setup_text(s));
+            // The set-up goes when the Nestseekers ask for it; the relay's
+            // "Halleluja" does not tell that they are there.
+            phase_ = versus_phase::joining;
             show_versus_turn();
         }
     } else {
@@ -689,7 +714,21 @@ bool MAIN_CONTROLLER::start_versus_game(const versus::setup& a_setup) {
         return false;
     }
     phase_ = versus_phase::playing;
+    versus_setup_ = versus::setup_text(a_setup);
     return true;
+}
+
+void MAIN_CONTROLLER::ask_to_join() { send_to_other_side(versus::join_text(role())); }
+
+void MAIN_CONTROLLER::answer_join() {
+    send_to_other_side(versus_setup_);
+    if (client_ == nullptr) return;
+    phase_ = versus_phase::playing;
+    show_versus_turn();
+}
+
+bool MAIN_CONTROLLER::versus_game_started() const {
+    return client_ != nullptr && (phase_ == versus_phase::joining || phase_ == versus_phase::playing);
 }
 
 bool MAIN_CONTROLLER::take_remote_move() {
@@ -740,12 +779,13 @@ void MAIN_CONTROLLER::leave_versus() {
     }
     client_.reset();
     phase_ = versus_phase::none;
+    versus_setup_.clear();
     hold_messages_ = false;
     remote_moves_.clear();
 }
 
 void MAIN_CONTROLLER::end_versus(const std::string& a_reason) {
-    const bool running = versus_playing() && idle_registered_ && !end_game_called_once_;
+    const bool running = versus_game_started() && idle_registered_ && !end_game_called_once_;
     leave_versus();
     if (multiplayer_dialog_ != nullptr) multiplayer_dialog_->unfreeze();
     if (running) end_game();
@@ -756,8 +796,14 @@ void MAIN_CONTROLLER::end_versus(const std::string& a_reason) {
 }
 
 void MAIN_CONTROLLER::show_versus_turn() {
-    if (!versus_playing()) return;
+    if (!versus_game_started()) return;
     GAME& g = *game_;
+    if (phase_ == versus_phase::joining) {
+        const std::string line = "Versus: waiting for the Nestseekers to join...";
+        main_window_->setWindowTitle(QString::fromUtf8(main_window_title) + " - " + QString::fromStdString(line));
+        main_window_->set_game_text(line + "\nThe game starts when they have joined.\n\n" + g.info_text());
+        return;
+    }
     const PLAYER* p = g.current_player();
     if (p == nullptr || g.is_game_over() || end_game_called_once_) {
         main_window_->setWindowTitle(QString::fromUtf8(main_window_title) + " - Versus: the game is over");

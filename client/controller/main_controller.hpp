@@ -161,9 +161,10 @@ private:
     void open_chosen_map();
     // Opens the chosen map and starts the game on it, or takes a break.
     void start_on_chosen_map();
-    // registering: until "Halleluja"; ready: both sides are there, the
-    // game is not set up yet; playing: the shared game runs.
-    enum class versus_phase { none, registering, ready, playing };
+    // registering: until "Halleluja"; ready: "Halleluja" came, the game
+    // is not set up yet; joining: the agent's game is set up and waits for
+    // the Nestseekers to ask for it; playing: the shared game runs.
+    enum class versus_phase { none, registering, ready, joining, playing };
 
     void versus_click(const REAL_COORDINATE& a_point);
     bool is_local(const PLAYER& a_player) const;
@@ -171,6 +172,13 @@ private:
     void handle_server_message(const MESSAGE& a_message);
     // Starts the game both sides play; false when it cannot start here.
     bool start_versus_game(const versus::setup& a_setup);
+    // The Nestseekers' client asks the agent's for the game.
+    void ask_to_join();
+    // The agent's client sends its game at the first request.
+    void answer_join();
+    // A game of this connection has been started here (it may still wait
+    // for the Nestseekers to join).
+    bool versus_game_started() const;
     // The next move of the other side for its current player, through the
     // game's selection; false when the games differ (the game has ended).
     bool take_remote_move();
@@ -203,6 +211,8 @@ private:
     bool hold_messages_ = false;
     bool in_scan_ = false;
     std::deque<std::string> remote_moves_;
+    // The set-up text of the game played with the other side.
+    std::string versus_setup_;
     std::string versus_note_;
     bool move_called_once_ = false;
     bool play_called_once_ = false;

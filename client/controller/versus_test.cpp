@@ -1,5 +1,6 @@
 // The "Versus" mode: two controllers in this process play whole games by
-// clicks through the nestlink_server program; the leaving and failure
+// clicks through the nestlink_server program, also when either comes first
+// to a server that has hosted a game before; the leaving and failure
 // cases end the game with a message and leave the window usable; and one
 // controller against a scripted other side shows what goes on the wire.
 #include "client/controller/main_controller.hpp"
@@ -175,6 +176,28 @@ public:
     side seeker{false};
 };
 
+// Plays up to `most` moves by clicks on the side with the turn; after
+// every move both games must agree. Stops early at the end of the game.
+void play_in_step(versus_pair& pair, std::mt19937& random, int most, int& moves) {
+    moves = 0;
+    for (;;) {
+        ASSERT_TRUE(spin_until([&] { return pair.settled(); })) << "after " << moves << " moves";
+        ASSERT_EQ(snapshot(pair.agent.c.game()), snapshot(pair.seeker.c.game())) << "after " << moves << " moves";
+        if (pair.over(pair.agent) || moves == most) break;
+        side& mover = pair.agent.c.my_turn() ? pair.agent : pair.seeker;
+        side& other = &mover == &pair.agent ? pair.seeker : pair.agent;
+        ASSERT_TRUE(mover.c.main_window().windowTitle().contains("your turn"));
+        ASSERT_TRUE(other.c.main_window().windowTitle().contains("waiting for"));
+        // The one without the turn takes no click.
+        PLAYER* p = other.c.game().current_player();
+        const QPoint elsewhere = pixel_of(other.c, *p->possible_moves()->front().other_end(p->location()));
+        other.c.process_click(elsewhere.x(), elsewhere.y(), 1);
+        ASSERT_EQ(other.c.game().place(), nullptr);
+        ASSERT_TRUE(pair.click_a_move(mover, random)) << "no possible move took a click";
+        ++moves;
+    }
+}
+
 // ------------------------------------------------------------ whole games
 
 struct game_case {
@@ -208,22 +231,7 @@ TEST_P(whole_versus_games, stay_in_step_move_by_move_and_end_alike) {
 
     std::mt19937 random(k.seed);
     int moves = 0;
-    for (int step = 0; step < 1000; ++step) {
-        ASSERT_TRUE(spin_until([&] { return pair.settled(); })) << "after " << moves << " moves";
-        ASSERT_EQ(snapshot(pair.agent.c.game()), snapshot(pair.seeker.c.game())) << "after " << moves << " moves";
-        if (pair.over(pair.agent)) break;
-        side& mover = pair.agent.c.my_turn() ? pair.agent : pair.seeker;
-        side& other = &mover == &pair.agent ? pair.seeker : pair.agent;
-        ASSERT_TRUE(mover.c.main_window().windowTitle().contains("your turn"));
-        ASSERT_TRUE(other.c.main_window().windowTitle().contains("waiting for"));
-        // The one without the turn takes no click.
-        PLAYER* p = other.c.game().current_player();
-        const QPoint elsewhere = pixel_of(other.c, *p->possible_moves()->front().other_end(p->location()));
-        other.c.process_click(elsewhere.x(), elsewhere.y(), 1);
-        ASSERT_EQ(other.c.game().place(), nullptr);
-        ASSERT_TRUE(pair.click_a_move(mover, random)) << "no possible move took a click";
-        ++moves;
-    }
+    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 1000, moves));
     ASSERT_TRUE(pair.over(pair.agent) && pair.over(pair.seeker));
     EXPECT_GT(moves, 0);
     RecordProperty("moves", moves);
@@ -242,6 +250,109 @@ INSTANTIATE_TEST_SUITE_P(maps_seeds_and_counts, whole_versus_games,
                              return std::string(i.param.big ? "big" : "little") + "_" +
                                     std::to_string(i.param.seekers) + "_seekers_seed_" + std::to_string(i.param.seed);
                          });
+
+// ------------------------------- a server that has hosted a game before
+
+// The relay keeps its role flags for good: once both roles have been
+// seen, every registration brings "Halleluja" at once, also to a side
+// that is still alone.
+void both_roles_seen(server_process& server) {
+    nestlink_test::test_client agent(server.port());
+    agent.send("Estate Agent", "Estate Agent");
+    nestlink_test::test_client seeker(server.port());
+    seeker.send("Nestseeker", "Nestseeker");
+    agent.expect("", "Halleluja");
+    seeker.expect("", "Halleluja");
+    agent.leave();
+    seeker.leave();
+    const std::string gone = "Client disconnected.\nClient disconnected.\n";
+    ASSERT_TRUE(spin_until([&] { return server.console().find(gone) != std::string::npos; })) << server.console();
+}
+
+struct late_case {
+    const char* name;
+    bool agent_first;
+    bool big;
+    int seekers;
+};
+
+void PrintTo(const late_case& k, std::ostream* os) { *os << k.name; }
+
+class versus_on_a_used_server : public ::testing::TestWithParam<late_case> {};
+
+TEST_P(versus_on_a_used_server, the_game_starts_when_the_second_side_comes_and_stays_in_step) {
+    const late_case& k = GetParam();
+    server_process server;
+    ASSERT_NO_FATAL_FAILURE(both_roles_seen(server));
+    versus_pair pair(server.port());
+    pair.agent.big = k.big;
+    pair.agent.seekers = k.seekers;
+    pair.seeker.big = !k.big;
+    pair.seeker.seekers = 9 - k.seekers;
+    side& first = k.agent_first ? pair.agent : pair.seeker;
+    side& second = k.agent_first ? pair.seeker : pair.agent;
+
+    // Alone on the server, the first side hears "Halleluja" at once and
+    // waits; it takes no click meanwhile.
+    first.c.open_game_dialog();
+    ASSERT_NE(first.c.client(), nullptr);
+    ASSERT_TRUE(spin_until([&] { return !first.c.idle_action_pending(); }));
+    EXPECT_FALSE(first.c.versus_playing());
+    EXPECT_FALSE(first.c.my_turn());
+    EXPECT_TRUE(first.c.main_window().windowTitle().contains(k.agent_first ? "waiting for the Nestseekers to join"
+                                                                           : "waiting for the Estate Agent"))
+        << first.c.main_window().windowTitle().toStdString();
+    if (k.agent_first) {
+        EXPECT_NE(game_text(first.c).find("waiting for the Nestseekers to join"), std::string::npos);
+        PLAYER* p = first.c.game().current_player();
+        ASSERT_NE(p, nullptr);
+        first.c.center_on_player(p);
+        const QPoint at = pixel_of(first.c, *p->possible_moves()->front().other_end(p->location()));
+        first.c.process_click(at.x(), at.y(), 1);
+        EXPECT_EQ(first.c.game().place(), nullptr);
+    }
+    // Some time later the other side comes.
+    QTimer later;
+    later.setSingleShot(true);
+    later.start(300);
+    ASSERT_TRUE(spin_until([&] { return !later.isActive(); }));
+    EXPECT_FALSE(first.c.versus_playing());
+
+    second.c.open_game_dialog();
+    ASSERT_TRUE(spin_until([&] { return pair.agent.c.versus_playing() && pair.seeker.c.versus_playing(); }));
+    EXPECT_EQ(pair.seeker.c.game().seeker_count(), k.seekers);
+    EXPECT_EQ(pair.seeker.c.city()->name(), k.big ? "Harbor (big)" : "Harbor (little)");
+    std::mt19937 random(k.seekers);
+    int moves = 0;
+    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 6, moves));
+    EXPECT_EQ(moves, 6);
+    EXPECT_TRUE(pair.agent.shown.empty()) << pair.agent.shown.front();
+    EXPECT_TRUE(pair.seeker.shown.empty()) << pair.seeker.shown.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, versus_on_a_used_server,
+                         ::testing::Values(late_case{"the_agent_first", true, false, 2},
+                                           late_case{"the_nestseeker_first", false, true, 3}),
+                         [](const ::testing::TestParamInfo<late_case>& i) { return std::string(i.param.name); });
+
+TEST(versus, an_agent_waiting_for_the_nestseekers_to_join_sees_the_server_go) {
+    server_process server;
+    ASSERT_NO_FATAL_FAILURE(both_roles_seen(server));
+    side agent(true);
+    agent.port = server.port();
+    agent.c.open_game_dialog();
+    ASSERT_TRUE(spin_until([&] { return !agent.c.idle_action_pending(); }));
+    ASSERT_TRUE(agent.c.idle_action_registered());
+    ASSERT_TRUE(agent.c.main_window().windowTitle().contains("to join"));
+    EXPECT_EQ(server.stop(SIGTERM), 128 + SIGTERM);
+    ASSERT_TRUE(spin_until([&] { return !agent.shown.empty(); }));
+    EXPECT_NE(agent.shown[0].find("The game server has shut down"), std::string::npos) << agent.shown[0];
+    EXPECT_EQ(agent.c.client(), nullptr);
+    EXPECT_FALSE(agent.c.idle_action_registered());
+    EXPECT_TRUE(agent.c.end_game_called_once());
+    EXPECT_FALSE(agent.c.is_closed());
+    EXPECT_TRUE(agent.c.main_window().windowTitle().contains("Versus ended"));
+}
 
 // ------------------------------------------- leaving and failures
 
@@ -410,7 +521,11 @@ TEST_F(versus_scripted, the_agent_sends_its_game_and_its_moves_and_says_goodbye)
     agent.c.open_game_dialog();
     ASSERT_NE(seeker, nullptr);
     seeker->expect("", "Halleluja");
-    ASSERT_TRUE(agent.c.versus_playing());
+    // The game goes out only when the Nestseekers ask for it.
+    EXPECT_FALSE(agent.c.versus_playing());
+    EXPECT_FALSE(agent.c.my_turn());
+    seeker->send("Nestseeker", versus::join_text("Nestseeker"));
+    ASSERT_TRUE(spin_until([&] { return agent.c.versus_playing(); }));
     const auto set_up = seeker->receive();
     EXPECT_EQ(text_of(set_up->client_name()), "Estate Agent");
     const std::optional<versus::setup> s =
@@ -473,8 +588,17 @@ TEST_F(versus_scripted, the_nestseeker_plays_the_game_it_is_sent) {
     auto agent = nestlink_test::join(server, "Estate Agent");
     seeker.c.open_game_dialog();
     agent->expect("", "Halleluja");
+    agent->expect("Nestseeker", "Join: Nestseeker");
     EXPECT_FALSE(seeker.c.versus_playing());
     EXPECT_TRUE(seeker.c.main_window().windowTitle().contains("waiting for the Estate Agent"));
+    // Each further "Halleluja" before the game brings the request again.
+    auto another = nestlink_test::join(server, "Estate Agent");
+    agent->expect("", "Halleluja");
+    another->expect("", "Halleluja");
+    ASSERT_TRUE(spin_until([&] { return another->socket().wait_readable(0ms); }));
+    agent->expect("Nestseeker", "Join: Nestseeker");
+    another->expect("Nestseeker", "Join: Nestseeker");
+    another->leave();
     agent->send("Estate Agent", versus::setup_text({"harbor_big_city.xml", 4, 77}));
     ASSERT_TRUE(spin_until([&] { return seeker.c.versus_playing(); }));
     EXPECT_EQ(seeker.c.city()->name(), "Harbor (big)");
@@ -491,6 +615,58 @@ TEST_F(versus_scripted, the_nestseeker_plays_the_game_it_is_sent) {
     ASSERT_EQ(own.start_game(), std::nullopt);
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(own.player(i).location(), seeker.c.game().player(i).location());
     EXPECT_FALSE(seeker.c.my_turn());
+
+    // With its game, a "Halleluja" brings no request and the same game
+    // again changes nothing; another game means the games differ.
+    auto late = nestlink_test::join(server, "Estate Agent");
+    agent->expect("", "Halleluja");
+    late->leave();
+    agent->send("Estate Agent", versus::setup_text({"harbor_big_city.xml", 4, 77}));
+    agent->send("Estate Agent", versus::setup_text({"harbor_big_city.xml", 4, 78}));
+    ASSERT_TRUE(spin_until([&] { return !seeker.shown.empty(); }));
+    ASSERT_EQ(seeker.shown.size(), 1u);
+    EXPECT_NE(seeker.shown[0].find("The games on the two computers differ"), std::string::npos) << seeker.shown[0];
+    EXPECT_EQ(seeker.c.client(), nullptr);
+    EXPECT_FALSE(seeker.c.idle_action_registered());
+    agent->expect("Nestseeker", "Leave: Nestseeker");
+}
+
+TEST_F(versus_scripted, a_join_request_that_comes_twice_gets_one_set_up) {
+    side agent(true);
+    agent.port = server.port();
+    std::unique_ptr<nestlink_test::test_client> seeker;
+    agent.while_waiting = [&] {
+        server.console(1);
+        seeker = nestlink_test::join(server, "Nestseeker");
+    };
+    agent.c.open_game_dialog();
+    ASSERT_NE(seeker, nullptr);
+    seeker->expect("", "Halleluja");
+    seeker->send("Nestseeker", versus::join_text("Nestseeker"));
+    seeker->send("Nestseeker", versus::join_text("Nestseeker"));
+    ASSERT_TRUE(spin_until([&] { return agent.c.versus_playing() && !agent.c.idle_action_pending(); }));
+    const auto set_up = seeker->receive();
+    EXPECT_EQ(text_of(set_up->text()).rfind("Setup: harbor_little_city.xml 3 ", 0), 0u) << text_of(set_up->text());
+
+    // A move each way; every message before the Nestseeker's move has been
+    // read once that move is made.
+    PLAYER& p = *agent.c.game().current_player();
+    const PLACE& target = *p.possible_moves()->front().other_end(p.location());
+    agent.c.center_on_player(&p);
+    const QPoint at = pixel_of(agent.c, target);
+    agent.c.process_click(at.x(), at.y(), 1);
+    ASSERT_TRUE(spin_until([&] { return seeker->socket().wait_readable(0ms); }));
+    seeker->expect("Estate Agent", "Move: " + target.name());
+    ASSERT_TRUE(spin_until([&] { return !agent.c.idle_action_pending(); }));
+    PLAYER& first = agent.c.game().player(2);
+    ASSERT_EQ(agent.c.game().current_player(), &first);
+    const PLACE& its_target = *first.possible_moves()->front().other_end(first.location());
+    seeker->send("Nestseeker", versus::move_text(its_target.name()));
+    ASSERT_TRUE(spin_until([&] { return first.location() == &its_target && !agent.c.idle_action_pending(); }));
+    agent.c.close();
+    // Nothing came between the move and the goodbye.
+    seeker->expect("Estate Agent", "Leave: Estate Agent");
+    EXPECT_TRUE(agent.shown.empty()) << agent.shown.front();
 }
 
 TEST(versus, a_set_up_that_makes_no_sense_ends_the_attempt) {
@@ -501,6 +677,7 @@ TEST(versus, a_set_up_that_makes_no_sense_ends_the_attempt) {
         auto agent = nestlink_test::join(server, "Estate Agent");
         seeker.c.open_game_dialog();
         agent->expect("", "Halleluja");
+        agent->expect("Nestseeker", "Join: Nestseeker");
         agent->send("Estate Agent", text);
         ASSERT_TRUE(spin_until([&] { return !seeker.shown.empty(); })) << text;
         EXPECT_NE(seeker.shown[0].find("makes no sense here"), std::string::npos) << seeker.shown[0];

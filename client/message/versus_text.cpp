@@ -25,6 +25,13 @@ std::optional<N> whole(const std::string& s) {
 
 }  // namespace
 
+std::string join_text(const std::string& a_role) { return std::string(join_prefix) + a_role; }
+
+bool is_join(const std::string& a_text) {
+    std::string rest;
+    return starts_with(a_text, join_prefix, rest);
+}
+
 std::string setup_text(const setup& a_setup) {
     return std::string(setup_prefix) + a_setup.map_file + " " + std::to_string(a_setup.seekers) + " " +
            std::to_string(a_setup.seed);

@@ -1,6 +1,7 @@
 // The texts that two "Versus" clients send each other through the relay.
 // Each begins with a fixed prefix, so none can be taken for a role name,
 // "Halleluja" or "Down":
+//   "Join: <role>"                            the Nestseekers ask for the game
 //   "Setup: <map file> <Nestseekers> <seed>"  the agent's game, once
 //   "Move: <place name>"                      one move of a player
 //   "Leave: <role>"                           the sender is going
@@ -13,6 +14,7 @@
 
 namespace nestseek::versus {
 
+inline constexpr const char* join_prefix = "Join: ";
 inline constexpr const char* setup_prefix = "Setup: ";
 inline constexpr const char* move_prefix = "Move: ";
 inline constexpr const char* leave_prefix = "Leave: ";
@@ -25,6 +27,9 @@ struct setup {
     std::uint32_t seed = 0;
     bool operator==(const setup&) const = default;
 };
+
+std::string join_text(const std::string& a_role);
+bool is_join(const std::string& a_text);
 
 std::string setup_text(const setup& a_setup);
 // Only a map of `known_maps`, 1 to 8 Nestseekers and a whole seed; nothing else.

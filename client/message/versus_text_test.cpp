@@ -40,11 +40,17 @@ TEST(versus_text, a_move_names_its_place_and_nothing_else_is_a_move) {
 
 TEST(versus_text, no_text_of_the_game_reads_as_a_word_of_the_relay) {
     for (const std::string& text : {move_text("Halleluja"), move_text("Nestseeker"), leave_text("Estate Agent"),
+                                   join_text("Nestseeker"), join_text(""),
                                    setup_text({"harbor_little_city.xml", 1, 1})}) {
         for (const char* word : {"Estate Agent", "Nestseeker", "Halleluja", "Down", ""}) EXPECT_NE(text, word);
     }
     EXPECT_TRUE(is_leave(leave_text("Nestseeker")));
     EXPECT_FALSE(is_leave(move_text("Leave")));
+    EXPECT_TRUE(is_join(join_text("Nestseeker")));
+    for (const std::string& text : {move_text("Join"), leave_text("Nestseeker"), std::string("Join:Nestseeker"),
+                                   std::string("Nestseeker"), std::string("join: Nestseeker")}) {
+        EXPECT_FALSE(is_join(text)) << text;
+    }
 }
 
 }  // namespace
