@@ -50,6 +50,31 @@ TEST(ServerTest, MovesGoOnlyToTheOtherRoleWithOverSet) {
     seeker->expect("", "hello");
 }
 
+TEST(ServerTest, TheForwardedCopyKeepsTheOriginalsSharing) {
+    running_server server;
+    auto agent = join(server, "Estate Agent");
+    auto seeker = join(server, "Nestseeker");
+    agent->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+    test_client visitor(server.port());
+    // Two empty texts over one area: four objects.
+    const MESSAGE fresh;
+    const auto sent = nestseek::protocol::store(fresh);
+    ASSERT_EQ(sent[291 + 3], 4);
+    visitor.send(fresh);
+    for (test_client* c : {agent.get(), seeker.get()}) {
+        const auto m = c->receive();
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->over());
+        EXPECT_NE(m->client_name(), m->text());
+        EXPECT_EQ(m->client_name()->area(), m->text()->area());
+        // The same layout as what was sent: the object count sits at 291.
+        const auto again = nestseek::protocol::store(*m);
+        EXPECT_EQ(std::vector<std::uint8_t>(again.begin() + 291, again.begin() + 295),
+                  std::vector<std::uint8_t>(sent.begin() + 291, sent.begin() + 295));
+    }
+}
+
 TEST(ServerTest, RoleTextsRegisterAndAreNeverForwarded) {
     running_server server;
     auto agent = join(server, "Estate Agent");
