@@ -76,6 +76,7 @@ struct OUR_SERVER::client_slot {
     std::size_t output_sent = 0;
     clock_type::time_point output_moved{};
     write_ready writable;
+    clock_type::time_point accepted{};
     std::string failure;  // set when the client is to be dropped
     int number = 0;
 
@@ -149,16 +150,20 @@ void OUR_SERVER::receive() {
     std::optional<tcp_socket> accepted;
     if (listener_ready_->fired) accepted = in_.accept_one();
     if (accepted) {
-        if (connections_.size() >= settings_.max_connections) {
-            note("refused a client: " + std::to_string(connections_.size()) + " connections already");
+        if (connections_.size() >= settings_.max_connections && !make_room()) {
+            note("refused a client: " + std::to_string(connections_.size()) + " registered connections already");
             accepted->close();
         } else {
             new_client(std::move(*accepted));
         }
     }
     initialize_for_polling();
+    const bool held = congested();
     for (auto& slot : connections_) {
-        if (slot->pending() > 0) poll_.put_write_command(slot->socket->descriptor(), &slot->writable);
+        const int fd = slot->socket->descriptor();
+        poll_.remove(fd, slot->connection.get());
+        if (!held) poll_.put_read_command(fd, slot->connection.get());
+        if (slot->pending() > 0) poll_.put_write_command(fd, &slot->writable);
         slot->writable.fired = false;
     }
     wake_->fired = false;
@@ -168,7 +173,7 @@ void OUR_SERVER::receive() {
         poll_.remove(slot->socket->descriptor(), &slot->writable);
         if (slot->writable.fired) flush(*slot);
         // A stream already here needs no poll to be read.
-        if (slot->input.may_have_stream()) slot->connection->execute(0);
+        if (!held && slot->input.may_have_stream()) slot->connection->execute(0);
     }
     if (wake_->fired) {
         if (g_signal != 0 && g_wake_fd == wake_write_.get()) stop_requested_ = true;
@@ -186,6 +191,7 @@ void OUR_SERVER::new_client(tcp_socket accepted) {
     slot->socket = std::make_shared<tcp_socket>(std::move(accepted));
     slot->connection = std::make_unique<CONNECTION>(slot->socket);
     slot->number = next_number_++;
+    slot->accepted = clock_type::now();
     note("client " + std::to_string(slot->number) + " accepted");
     poll_.put_read_command(fd, slot->connection.get());
     connections_.push_back(std::move(slot));
@@ -199,9 +205,13 @@ std::chrono::milliseconds OUR_SERVER::poll_wait() const {
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
     const auto now = clock_type::now();
+    const bool held = congested();
     milliseconds wait = settings_.poll_timeout;
     for (const auto& slot : connections_) {
-        if (slot->input.may_have_stream() || !slot->failure.empty()) return milliseconds(0);
+        if ((!held && slot->input.may_have_stream()) || !slot->failure.empty()) return milliseconds(0);
+        if (!slot->connection->client_name())
+            wait = std::min(wait, duration_cast<milliseconds>(slot->accepted + settings_.register_deadline - now) +
+                                      milliseconds(1));
         if (!slot->input.empty())
             wait = std::min(wait, duration_cast<milliseconds>(slot->stream_started + settings_.stream_deadline - now) +
                                       milliseconds(1));
@@ -271,6 +281,8 @@ void OUR_SERVER::process_message() {
     for (std::size_t i = 0; i < connections_.size(); ++i) {
         client_slot& slot = *connections_[i];
         if (!slot.connection->is_waiting() || !slot.failure.empty()) continue;
+        // The rest waits until the output piled up has drained.
+        if (congested()) break;
         if (!handle(slot)) {
             remove(i, slot.failure);
             break;
@@ -300,10 +312,6 @@ void OUR_SERVER::broadcast() {
 }
 
 void OUR_SERVER::queue(client_slot& slot, const std::vector<std::uint8_t>& bytes) {
-    if (slot.pending() + bytes.size() > settings_.max_pending_output) {
-        slot.failure = "takes no data: " + std::to_string(slot.pending()) + " bytes still unsent";
-        return;
-    }
     if (slot.pending() == 0) {
         slot.output.clear();
         slot.output_sent = 0;
@@ -322,6 +330,15 @@ void OUR_SERVER::flush(client_slot& slot) {
             slot.output_sent += n;
             slot.output_moved = clock_type::now();
         }
+        // What was sent goes, so a client that never quite catches up does
+        // not make the buffer grow.
+        if (slot.output_sent == slot.output.size()) {
+            slot.output.clear();
+            slot.output_sent = 0;
+        } else if (slot.output_sent >= read_chunk && 2 * slot.output_sent >= slot.output.size()) {
+            slot.output.erase(slot.output.begin(), slot.output.begin() + static_cast<std::ptrdiff_t>(slot.output_sent));
+            slot.output_sent = 0;
+        }
     } catch (const std::exception& e) {
         slot.failure = reason_of(e);
     }
@@ -336,12 +353,34 @@ void OUR_SERVER::remove(std::size_t index, const std::string& reason) {
     say("Client disconnected.");
 }
 
-// Drops the clients that failed, stalled in the middle of a stream or
-// stopped taking their output.
+// Whether some client has so much output waiting that nothing more may be
+// read for now.
+bool OUR_SERVER::congested() const {
+    return std::any_of(connections_.begin(), connections_.end(), [this](const auto& slot) {
+        return slot->failure.empty() && slot->pending() > settings_.max_pending_output;
+    });
+}
+
+// Drops the oldest client that has not registered; false when all have.
+bool OUR_SERVER::make_room() {
+    for (std::size_t i = 0; i < connections_.size(); ++i) {
+        if (!connections_[i]->connection->client_name()) {
+            remove(i, "made room for a newcomer");
+            return true;
+        }
+    }
+    return false;
+}
+
+// Drops the clients that failed, did not register in time, stalled in the
+// middle of a stream or stopped taking their output.
 void OUR_SERVER::sweep() {
     const auto now = clock_type::now();
     for (std::size_t i = 0; i < connections_.size();) {
         client_slot& slot = *connections_[i];
+        if (slot.failure.empty() && !slot.connection->client_name() &&
+            now - slot.accepted > settings_.register_deadline)
+            slot.failure = "not registered within " + std::to_string(settings_.register_deadline.count()) + " ms";
         if (slot.failure.empty() && !slot.input.empty() && now - slot.stream_started > settings_.stream_deadline)
             slot.failure = "stream left unfinished for " + std::to_string(settings_.stream_deadline.count()) + " ms";
         if (slot.failure.empty() && slot.pending() > 0 && now - slot.output_moved > settings_.send_deadline)

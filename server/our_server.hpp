@@ -4,7 +4,9 @@
 // every registered connection once both roles were seen), `over` means the
 // client leaves, anything else goes, with `over` set, to the connections of
 // the other role. Sockets are non-blocking; a client that sends garbage,
-// stalls or vanishes is dropped alone.
+// stalls, vanishes or does not register in time is dropped alone. A client
+// slow to take its output holds back the reading of all, not the others'
+// output.
 #pragma once
 
 #include "protocol/connection.hpp"
@@ -32,7 +34,14 @@ struct server_settings {
     std::chrono::milliseconds stream_deadline{10000};
     // Output waiting for a client must move within this time.
     std::chrono::milliseconds send_deadline{10000};
+    // A client must register within this time of its acceptance.
+    std::chrono::milliseconds register_deadline{10000};
+    // When all are taken, a newcomer takes the place of the oldest client
+    // that has not registered; registered clients keep theirs.
     std::size_t max_connections = 16;
+    // While a client has more output than this waiting, no client is read
+    // (a message read could go to it); it is dropped only when it takes
+    // nothing for send_deadline.
     std::size_t max_pending_output = 4 * 1024 * 1024;
     // Receives each console line without its line end.
     std::function<void(const std::string&)> console;
@@ -86,6 +95,8 @@ private:
     void flush(client_slot& slot);
     void remove(std::size_t index, const std::string& reason);
     void sweep();
+    bool make_room();
+    bool congested() const;
     void down() noexcept;
     void say(const std::string& line);
     void note(const std::string& line);

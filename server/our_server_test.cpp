@@ -260,17 +260,124 @@ TEST(ServerTest, AClientThatReadsNothingIsDroppedNotWaitedFor) {
     // The second greeting tells that the sleeper is registered.
     seeker->expect("", "Halleluja");
     seeker->expect("", "Halleluja");
-    // Far more than the socket buffers hold: the sleeper's output piles up.
-    // The seeker takes each message before the next is sent, so only the
-    // sleeper can fall behind, however slowly this test runs.
+    // Far more than the socket buffers hold: the sleeper's output piles up
+    // and holds back the agent's messages until the sleeper, which takes
+    // nothing at all, is dropped; the seeker gets every message.
     for (int i = 0; i < 80; ++i) {
         agent->send(*big);
         const auto m = seeker->receive();
         ASSERT_EQ(m->text()->count(), 200000);
     }
-    EXPECT_TRUE(server.wait_note("takes no data"));
+    EXPECT_TRUE(server.wait_note("took none of its output"));
     const auto lines = server.console(4);
     EXPECT_EQ(lines.back(), "Client disconnected.");
+}
+
+// Connections that hold their slot without registering.
+struct crowd_case {
+    const char* label;
+    int count;
+    std::size_t sent;  // bytes of a registration each sends (0: silent)
+};
+
+void PrintTo(const crowd_case& c, std::ostream* os) { *os << c.label; }
+
+class ServerCrowdTest : public ::testing::TestWithParam<crowd_case> {};
+
+TEST_P(ServerCrowdTest, ANewcomerIsRegisteredPromptlyAndPlayersKeepTheirPlaces) {
+    // Long deadlines: only making room can let the newcomer in.
+    running_server server([](nestlink::server_settings& s) {
+        s.register_deadline = 60s;
+        s.stream_deadline = 60s;
+    });
+    auto seeker = join(server, "Nestseeker");
+    std::vector<std::unique_ptr<test_client>> crowd;
+    for (int i = 0; i < GetParam().count; ++i) {
+        crowd.push_back(std::make_unique<test_client>(server.port()));
+        if (GetParam().sent > 0) crowd.back()->send_bytes(golden_prefix(GetParam().sent));
+    }
+    // The whole crowd is in (the seeker was client 1), so the newcomer's
+    // connect does not queue behind it.
+    ASSERT_TRUE(server.wait_note("client " + std::to_string(GetParam().count + 1) + " accepted"));
+    const std::size_t before = server.console_size();
+    const auto start = std::chrono::steady_clock::now();
+    test_client newcomer(server.port());
+    newcomer.send("Estate Agent", "Estate Agent");
+    // Every line the server writes is checked: the newcomer's registration
+    // comes after the departures of the crowd it displaced.
+    bool registered = false;
+    for (std::size_t n = before + 1; !registered && n < before + 100; ++n) {
+        const auto lines = server.console(n);
+        ASSERT_GE(lines.size(), n) << "the newcomer was never registered";
+        registered = lines.back() == "Estate Agent connected";
+        if (!registered) {
+            EXPECT_EQ(lines.back(), "Client disconnected.");
+        }
+    }
+    EXPECT_TRUE(registered);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    // The registered seeker kept its place.
+    seeker->expect("", "Halleluja");
+    newcomer.expect("", "Halleluja");
+    newcomer.send("Estate Agent", "move");
+    seeker->expect("Estate Agent", "move");
+    server.stop();
+    EXPECT_EQ(server.server().connection_count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crowds, ServerCrowdTest,
+    ::testing::Values(crowd_case{"FifteenSilent", 15, 0}, crowd_case{"FourteenSilent", 14, 0},
+                      crowd_case{"FortySilent", 40, 0}, crowd_case{"FifteenHalfSent", 15, 200},
+                      crowd_case{"FortyWithOnlyTheKindByte", 40, 1}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ServerTest, AClientThatDoesNotRegisterInTimeIsDropped) {
+    running_server server([](nestlink::server_settings& s) { s.register_deadline = 200ms; });
+    auto agent = join(server, "Estate Agent");
+    test_client silent(server.port());
+    EXPECT_TRUE(silent.closed_by_server());
+    EXPECT_TRUE(server.wait_note("not registered within 200 ms"));
+    EXPECT_EQ(server.console(2).back(), "Client disconnected.");
+    // The registered agent stays however long it is quiet.
+    auto seeker = join(server, "Nestseeker");
+    agent->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+}
+
+TEST(ServerTest, AFlooderIsHeldBackToTheSpeedOfASlowButSteadyReader) {
+    running_server server([](nestlink::server_settings& s) { s.max_pending_output = 256 * 1024; });
+    auto flooder = join(server, "Estate Agent");
+    auto reader = join(server, "Nestseeker");
+    flooder->expect("", "Halleluja");
+    reader->expect("", "Halleluja");
+    constexpr int count = 300;
+    constexpr std::size_t size = 100 * 1000;
+    const std::size_t memory_baseline = nestseek_test::live_allocated_bytes();
+    std::thread flood([&] {
+        for (int i = 0; i < count; ++i) {
+            std::string text = std::to_string(i) + ":";
+            text.resize(size, static_cast<char>('a' + i % 26));
+            flooder->send("Estate Agent", text);
+        }
+    });
+    std::size_t most = 0;
+    for (int i = 0; i < count; ++i) {
+        // Some 30 MB/s: far slower than the flood.
+        std::this_thread::sleep_for(3ms);
+        const auto m = reader->receive();
+        const std::string text = text_of(m->text());
+        ASSERT_EQ(text.size(), size);
+        ASSERT_EQ(text.substr(0, text.find(':')), std::to_string(i)) << "out of order or lost";
+        EXPECT_EQ(text.back(), static_cast<char>('a' + i % 26));
+        most = std::max(most, nestseek_test::live_allocated_bytes());
+    }
+    flood.join();
+    EXPECT_EQ(server.console_size(), 2u) << "somebody was dropped";
+    for (const auto& note : server.notes()) EXPECT_EQ(note.find("dropped"), std::string::npos) << note;
+    // Unbounded, the reader's backlog would pass 20 MB; bounded, the server
+    // holds some 256 KiB of output and a stream or two of input.
+    EXPECT_LT(most, memory_baseline + 8 * 1024 * 1024);
 }
 
 TEST(ServerTest, ConnectionsBeyondTheCapAreClosedAtOnce) {
