@@ -1,7 +1,8 @@
 // Reading the recoverable object stream. The reader pulls its bytes from a
 // byte_input: a buffer (pure, for the codec and the fuzzer), a blocking
-// socket or a buffer that may still grow (the server's reassembly). It reads
-// exactly one stream and nothing past its last block.
+// socket or a buffer that may still grow (the reassembly of what a
+// non-blocking socket delivers). It reads exactly one stream and nothing past
+// its last block.
 #pragma once
 
 #include "protocol/message.hpp"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -22,6 +24,9 @@ public:
     virtual bool read(std::uint8_t* out, std::size_t n) = 0;
     // An upper bound of the bytes still to come.
     virtual std::size_t available_bound() const { return std::numeric_limits<std::size_t>::max(); }
+    // Whether `n` bytes can be read without waiting for more input to come
+    // (an input that ends or blocks has them: read tells).
+    virtual bool has(std::size_t) const { return true; }
 };
 
 // Thrown by a growing buffer that has no more bytes yet.
@@ -35,6 +40,7 @@ public:
         : bytes_(bytes), complete_(complete) {}
     bool read(std::uint8_t* out, std::size_t n) override;
     std::size_t available_bound() const override;
+    bool has(std::size_t n) const override { return complete_ || bytes_.size() - pos_ >= n; }
     std::size_t consumed() const { return pos_; }
 
 private:
@@ -50,6 +56,24 @@ struct retrieved {
 
 // Reads one stream; fails with the stream's errors (stream_errors.hpp).
 retrieved retrieve(byte_input& in);
+
+// Reads one stream from an input that grows: each resume reads on as far as
+// the input has bytes and keeps its place, so every byte is read once
+// however the bytes are cut up.
+class stream_parser {
+public:
+    explicit stream_parser(byte_input& in);
+    ~stream_parser();
+    stream_parser(const stream_parser&) = delete;
+    stream_parser& operator=(const stream_parser&) = delete;
+
+    // The stream once it is complete; fails with the stream's errors.
+    std::optional<retrieved> resume();
+
+private:
+    struct state;
+    std::unique_ptr<state> state_;
+};
 
 // One whole stream in `bytes` (nothing may follow it).
 retrieved retrieve_bytes(std::span<const std::uint8_t> bytes);

@@ -26,7 +26,7 @@ void block_writer::end_block() {
 void block_writer::put_value(const std::uint8_t* data, std::size_t n) {
     support::require(n <= block_capacity, "value_fits_block");
     if (n == 0) return;
-    if (in_block_ && block_used_ + n > block_capacity) end_block();
+    if (in_block_ && block_used_ + n > limit_) end_block();
     if (!in_block_) {
         block_start_ = out_.size();
         out_.insert(out_.end(), 4, 0);

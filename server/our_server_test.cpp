@@ -75,6 +75,25 @@ TEST(ServerTest, TheForwardedCopyKeepsTheOriginalsSharing) {
     }
 }
 
+TEST(ServerTest, ATinyBlockStreamIsForwardedWhole) {
+    running_server server;
+    auto agent = join(server, "Estate Agent");
+    auto seeker = join(server, "Nestseeker");
+    agent->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+    // Just under a mebibyte in some 140,000 blocks; one text named twice.
+    agent->send_bytes(nestseek_test::tiny_block_stream(24000, "tiny"));
+    agent->send("Estate Agent", "after");
+    for (test_client* c : {agent.get(), seeker.get()}) {
+        const auto m = c->receive();
+        EXPECT_EQ(text_of(m->text()), "tiny");
+        EXPECT_EQ(m->client_name(), m->text());
+        EXPECT_TRUE(m->over());
+    }
+    seeker->expect("Estate Agent", "after");
+    EXPECT_EQ(server.console_size(), 2u);
+}
+
 TEST(ServerTest, RoleTextsRegisterAndAreNeverForwarded) {
     running_server server;
     auto agent = join(server, "Estate Agent");
