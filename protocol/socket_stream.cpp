@@ -3,20 +3,34 @@
 #include "protocol/stream_errors.hpp"
 #include "protocol/stream_writer.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
 namespace nestseek::protocol {
 namespace {
 
-class socket_input : public byte_input {
+// The bytes of one stream from a socket: each piece is first looked at and
+// taken from the socket only as far as the reader finds it its own, so
+// nothing past the stream leaves the socket.
+class peeked_input : public byte_input {
 public:
-    explicit socket_input(tcp_socket& s) : s_(s) {}
-    bool read(std::uint8_t* out, std::size_t n) override { return s_.receive_exact(out, n); }
+    bool read(std::uint8_t* out, std::size_t n) override {
+        if (bytes.size() - pos < n) return false;
+        if (n > 0) std::memcpy(out, bytes.data() + pos, n);
+        pos += n;
+        return true;
+    }
+    // At the end every read tells that the input ended.
+    bool has(std::size_t n) const override { return ended || bytes.size() - pos >= n; }
 
-private:
-    tcp_socket& s_;
+    std::vector<std::uint8_t> bytes;
+    std::size_t pos = 0;
+    bool ended = false;
 };
+
+constexpr std::size_t look_size = 16 * 1024;
 
 }  // namespace
 
@@ -30,20 +44,34 @@ void independent_store(const MESSAGE& m, tcp_socket& medium) {
 }
 
 retrieved retrieve_from(tcp_socket& medium) {
-    const bool was_blocking = medium.is_blocking();
-    medium.set_blocking(true);
-    struct restore {
-        tcp_socket& s;
-        bool blocking;
-        ~restore() {
-            try {
-                if (!blocking && s.is_open()) s.set_blocking(false);
-            } catch (...) {
-            }
+    // Waiting is done by poll, so the socket's mode stays as it is: a
+    // message that has arrived costs a look and a take.
+    peeked_input in;
+    stream_parser parser(in);
+    std::vector<std::uint8_t> look(look_size);
+    std::size_t taken = 0;  // bytes of in.bytes already taken from the socket
+    for (;;) {
+        const auto got = medium.receive_now(look, true);
+        if (!got) {
+            medium.wait_readable(std::chrono::milliseconds(-1));
+            continue;
         }
-    } guard{medium, was_blocking};
-    socket_input in(medium);
-    return retrieve(in);
+        if (*got == 0) {
+            in.ended = true;
+        } else {
+            in.bytes.insert(in.bytes.end(), look.begin(), look.begin() + static_cast<std::ptrdiff_t>(*got));
+        }
+        std::optional<retrieved> r = parser.resume();
+        const std::size_t own = r ? in.pos : in.bytes.size();
+        for (std::size_t left = own - taken; left > 0;) {
+            const auto n = medium.receive_now({look.data(), std::min(left, look.size())});
+            if (!n || *n == 0) throw io_error("");
+            left -= *n;
+        }
+        taken = own;
+        if (r) return std::move(*r);
+        if (in.ended) throw io_error("");
+    }
 }
 
 // The assembler's bytes from a place on; it never waits, it says when it

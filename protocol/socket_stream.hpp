@@ -16,8 +16,9 @@ namespace nestseek::protocol {
 // Writes the graph of `m` as one stream on `medium` (independent_store).
 void independent_store(const MESSAGE& m, tcp_socket& medium);
 
-// Reads one stream from `medium`, in blocking mode for the read; the
-// socket's mode is restored afterwards.
+// Reads one stream from `medium`, waiting for its bytes whatever the
+// socket's mode (which stays as it is); bytes after the stream stay in the
+// socket.
 retrieved retrieve_from(tcp_socket& medium);
 
 class stream_assembler {

@@ -9,6 +9,8 @@
 
 #include <poll.h>
 
+#include <thread>
+
 namespace nestseek::protocol {
 namespace {
 
@@ -45,6 +47,28 @@ TEST(SocketStreamTest, RetrieveReadsExactlyOneStreamAndRestoresTheMode) {
     // Nothing of a third stream was taken: the socket is empty now.
     std::uint8_t b;
     EXPECT_FALSE(p.server.receive_some({&b, 1}).has_value());
+}
+
+TEST(SocketStreamTest, RetrieveWaitsForAStreamThatComesInPieces) {
+    loopback_pair p;
+    bytes both = nestseek_test::tiny_block_stream(24000, "tiny");
+    const bytes next = store(*make_message("Nestseeker", "next"));
+    both.insert(both.end(), next.begin(), next.end());
+    std::thread sender([&] {
+        // Odd pieces, so that blocks and values are cut anywhere.
+        for (std::size_t at = 0; at < both.size(); at += 99991) {
+            p.client.send_all(std::span<const std::uint8_t>(both).subspan(at, std::min<std::size_t>(99991, both.size() - at)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    for (bool blocking : {true, false}) {
+        p.server.set_blocking(blocking);
+        const retrieved r = retrieve_from(p.server);
+        EXPECT_EQ(p.server.is_blocking(), blocking);
+        ASSERT_NE(r.message, nullptr);
+        EXPECT_EQ(text_of(r.message->text()), blocking ? "tiny" : "next");
+    }
+    sender.join();
 }
 
 TEST(SocketStreamTest, PeerClosingBeforeSendingFailsWithTheKindText) {
