@@ -24,6 +24,11 @@ public:
     }
     // At the end every read tells that the input ended.
     bool has(std::size_t n) const override { return ended || bytes.size() - pos >= n; }
+    const std::uint8_t* view(std::size_t n) override {
+        if (bytes.size() - pos < n) return nullptr;
+        pos += n;
+        return bytes.data() + pos - n;
+    }
 
     std::vector<std::uint8_t> bytes;
     std::size_t pos = 0;
@@ -86,6 +91,11 @@ public:
         return true;
     }
     bool has(std::size_t n) const override { return bytes_->size() - pos_ >= n; }
+    const std::uint8_t* view(std::size_t n) override {
+        if (bytes_->size() - pos_ < n) return nullptr;
+        pos_ += n;
+        return bytes_->data() + pos_ - n;
+    }
     std::size_t position() const { return pos_; }
     // The bytes moved to another assembler.
     void rebind(const std::vector<std::uint8_t>& bytes) { bytes_ = &bytes; }

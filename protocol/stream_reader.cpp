@@ -26,6 +26,13 @@ bool buffer_input::read(std::uint8_t* out, std::size_t n) {
     return true;
 }
 
+const std::uint8_t* buffer_input::view(std::size_t n) {
+    if (bytes_.size() - pos_ < n) return nullptr;
+    const std::uint8_t* p = bytes_.data() + pos_;
+    pos_ += n;
+    return p;
+}
+
 std::size_t buffer_input::available_bound() const {
     return complete_ ? bytes_.size() - pos_ : std::numeric_limits<std::size_t>::max();
 }
@@ -42,8 +49,8 @@ std::int32_t sbe32(const std::uint8_t* p) { return static_cast<std::int32_t>(be3
 
 // The block framing: values are taken from the current block; a value that
 // does not fit into what is left of it starts at the next block. A block is
-// taken in only when the input has all of it, so every byte is copied once
-// and looked at once, however the input is cut up.
+// taken in only when the input has all of it, so every byte is looked at
+// once, however the input is cut up.
 class block_reader {
 public:
     explicit block_reader(byte_input& in) : in_(in) {}
@@ -58,30 +65,11 @@ public:
 
     // Whether `n` bytes of a value are ready to be taken; false when the
     // input has to grow first.
-    bool load(std::size_t n) {
-        if (block_.size() - pos_ >= n) return true;
-        if (!have_length_) {
-            if (!in_.has(4)) return false;
-            std::uint8_t head[4];
-            if (!in_.read(head, 4)) throw runtime_io_error(text_no_block_size);
-            length_ = be32(head);
-            if (length_ == 0 || length_ > block_capacity) fail("Independent retrieve: invalid buffer size.");
-            if (taken_ + 4 + length_ > stream_limit) fail("Independent retrieve: stream too large.");
-            if (length_ < n) fail("Independent retrieve: value longer than its block.");
-            have_length_ = true;
-        }
-        if (!in_.has(length_)) return false;
-        block_.resize(length_);
-        if (!in_.read(block_.data(), length_)) throw io_error("");
-        have_length_ = false;
-        taken_ += 4 + length_;
-        pos_ = 0;
-        return true;
-    }
+    bool load(std::size_t n) { return size_ - pos_ >= n || next_block(n); }
 
-    // After load(n).
+    // After load(n).    // After load(n).
     const std::uint8_t* take(std::size_t n) {
-        const std::uint8_t* p = block_.data() + pos_;
+        const std::uint8_t* p = data_ + pos_;
         pos_ += n;
         return p;
     }
@@ -101,7 +89,7 @@ public:
     // An upper bound of the body bytes that can still follow.
     std::size_t bound() const {
         const std::size_t framed_left = stream_limit - taken_;
-        return (block_.size() - pos_) + std::min(framed_left, in_.available_bound());
+        return (size_ - pos_) + std::min(framed_left, in_.available_bound());
     }
 
     // `count` items of at least `each` bytes must fit into what can follow.
@@ -112,7 +100,41 @@ public:
     }
 
 private:
+    bool next_block(std::size_t n) {
+        if (!have_length_) {
+            std::uint8_t copy[4];
+            const std::uint8_t* head = in_.view(4);
+            if (head == nullptr) {
+                if (!in_.has(4)) return false;
+                if (!in_.read(copy, 4)) throw runtime_io_error(text_no_block_size);
+                head = copy;
+            }
+            length_ = be32(head);
+            if (length_ == 0 || length_ > block_capacity) fail("Independent retrieve: invalid buffer size.");
+            if (taken_ + 4 + length_ > stream_limit) fail("Independent retrieve: stream too large.");
+            if (length_ < n) fail("Independent retrieve: value longer than its block.");
+            have_length_ = true;
+        }
+        data_ = in_.view(length_);
+        if (data_ == nullptr) {
+            if (!in_.has(length_)) return false;
+            block_.resize(length_);
+            if (!in_.read(block_.data(), length_)) throw io_error("");
+            data_ = block_.data();
+        }
+        size_ = length_;
+        have_length_ = false;
+        taken_ += 4 + length_;
+        pos_ = 0;
+        return true;
+    }
+
     byte_input& in_;
+    // The current block: in the input where it can show it in place (it
+    // stays there at least until the reading suspends, and a suspended
+    // reading never goes back to its block), else copied.
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
     std::vector<std::uint8_t> block_;
     std::size_t pos_ = 0;
     std::size_t taken_ = 0;

@@ -27,6 +27,9 @@ public:
     // Whether `n` bytes can be read without waiting for more input to come
     // (an input that ends or blocks has them: read tells).
     virtual bool has(std::size_t) const { return true; }
+    // After has(n): `n` bytes taken where they lie, valid until the input
+    // grows; nullptr when the input cannot show them so (read copies them).
+    virtual const std::uint8_t* view(std::size_t) { return nullptr; }
 };
 
 // Thrown by a growing buffer that has no more bytes yet.
@@ -41,6 +44,7 @@ public:
     bool read(std::uint8_t* out, std::size_t n) override;
     std::size_t available_bound() const override;
     bool has(std::size_t n) const override { return complete_ || bytes_.size() - pos_ >= n; }
+    const std::uint8_t* view(std::size_t n) override;
     std::size_t consumed() const { return pos_; }
 
 private:

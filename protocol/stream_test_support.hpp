@@ -174,10 +174,12 @@ inline void put_message(nestseek::protocol::block_writer& w, std::uint32_t id, s
 // A valid MESSAGE stream with every value in a block of its own, whose
 // client_name and text are one text holding `text`. Its MESSAGE class has
 // `padding` INTEGER attributes more than ours, which a reader drops: some
-// 41 bytes and 6 blocks each.
-inline std::vector<std::uint8_t> tiny_block_stream(int padding, const std::string& text) {
+// 41 bytes and 6 blocks each. With a larger `block_limit` the same stream
+// in fewer, larger blocks.
+inline std::vector<std::uint8_t> tiny_block_stream(int padding, const std::string& text,
+                                                   std::size_t block_limit = 1) {
     nestseek::protocol::block_writer w;
-    w.set_block_limit(1);
+    w.set_block_limit(block_limit);
     const numbering n;
     w.put_i16(8);
     w.put_i16(7);
