@@ -159,6 +159,14 @@ void OUR_SERVER::receive() {
     }
     initialize_for_polling();
     const bool held = congested();
+    // A stream begun is not the sender's delay while it is not read: its
+    // deadline moves on by the time the reading was held.
+    if (held && !held_since_) held_since_ = clock_type::now();
+    if (!held && held_since_) {
+        const auto pause = clock_type::now() - *held_since_;
+        for (auto& slot : connections_) slot->stream_started += pause;
+        held_since_.reset();
+    }
     for (auto& slot : connections_) {
         const int fd = slot->socket->descriptor();
         poll_.remove(fd, slot->connection.get());
@@ -212,7 +220,7 @@ std::chrono::milliseconds OUR_SERVER::poll_wait() const {
         if (!slot->connection->client_name())
             wait = std::min(wait, duration_cast<milliseconds>(slot->accepted + settings_.register_deadline - now) +
                                       milliseconds(1));
-        if (!slot->input.empty())
+        if (!held && !slot->input.empty())
             wait = std::min(wait, duration_cast<milliseconds>(slot->stream_started + settings_.stream_deadline - now) +
                                       milliseconds(1));
         if (slot->pending() > 0)
@@ -381,7 +389,8 @@ void OUR_SERVER::sweep() {
         if (slot.failure.empty() && !slot.connection->client_name() &&
             now - slot.accepted > settings_.register_deadline)
             slot.failure = "not registered within " + std::to_string(settings_.register_deadline.count()) + " ms";
-        if (slot.failure.empty() && !slot.input.empty() && now - slot.stream_started > settings_.stream_deadline)
+        if (slot.failure.empty() && !held_since_ && !slot.input.empty() &&
+            now - slot.stream_started > settings_.stream_deadline)
             slot.failure = "stream left unfinished for " + std::to_string(settings_.stream_deadline.count()) + " ms";
         if (slot.failure.empty() && slot.pending() > 0 && now - slot.output_moved > settings_.send_deadline)
             slot.failure = "took none of its output for " + std::to_string(settings_.send_deadline.count()) + " ms";

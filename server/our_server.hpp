@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,8 @@ private:
     std::unique_ptr<wake_command> listener_ready_;
     std::atomic<bool> stop_requested_{false};
     std::vector<std::uint8_t> read_buffer_;
+    // Since when no client is read because one has too much output waiting.
+    std::optional<std::chrono::steady_clock::time_point> held_since_;
     int next_number_ = 1;
 };
 

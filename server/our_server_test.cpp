@@ -4,6 +4,9 @@
 #include "protocol/stream_format.hpp"
 #include "protocol/stream_test_support.hpp"
 
+#include <map>
+#include <sstream>
+
 namespace nestlink_test {
 namespace {
 
@@ -271,7 +274,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ServerTest, AClientThatReadsNothingIsDroppedNotWaitedFor) {
-    running_server server([](nestlink::server_settings& s) { s.max_pending_output = 512 * 1024; });
+    // The agent's streams wait, half read, far longer than the stream
+    // deadline while the sleeper holds the reading back: that is not the
+    // agent's delay.
+    running_server server([](nestlink::server_settings& s) {
+        s.max_pending_output = 512 * 1024;
+        s.stream_deadline = 100ms;
+    });
     auto agent = join(server, "Estate Agent");
     auto seeker = join(server, "Nestseeker");
     auto sleeper = join(server, "Nestseeker");
@@ -290,6 +299,9 @@ TEST(ServerTest, AClientThatReadsNothingIsDroppedNotWaitedFor) {
     EXPECT_TRUE(server.wait_note("took none of its output"));
     const auto lines = server.console(4);
     EXPECT_EQ(lines.back(), "Client disconnected.");
+    EXPECT_EQ(server.console_size(), 4u) << "more than the sleeper was dropped";
+    agent->send("Estate Agent", "still here");
+    seeker->expect("Estate Agent", "still here");
 }
 
 // Connections that hold their slot without registering.
@@ -397,6 +409,48 @@ TEST(ServerTest, AFlooderIsHeldBackToTheSpeedOfASlowButSteadyReader) {
     // Unbounded, the reader's backlog would pass 20 MB; bounded, the server
     // holds some 256 KiB of output and a stream or two of input.
     EXPECT_LT(most, memory_baseline + 8 * 1024 * 1024);
+}
+
+TEST(ServerTest, StreamsHeldBackByASleeperAreNotDroppedAsUnfinished) {
+    // Two agents send at once, so one has a stream half read when the
+    // other's message fills the sleeper's output and the reading stops.
+    running_server server([](nestlink::server_settings& s) {
+        s.max_pending_output = 256 * 1024;
+        s.stream_deadline = 100ms;
+        s.send_deadline = 1500ms;
+    });
+    auto first = join(server, "Estate Agent");
+    auto second = join(server, "Estate Agent");
+    auto seeker = join(server, "Nestseeker");
+    auto sleeper = join(server, "Nestseeker");
+    constexpr int count = 40;
+    std::vector<std::thread> senders;
+    for (test_client* agent : {first.get(), second.get()}) {
+        const std::string name = agent == first.get() ? "first " : "second ";
+        senders.emplace_back([agent, name] {
+            for (int i = 0; i < count; ++i) {
+                std::string text = name + std::to_string(i) + " ";
+                text.resize(150000, 'x');
+                agent->send("Estate Agent", text);
+            }
+        });
+    }
+    seeker->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+    std::map<std::string, int> next{{"first", 0}, {"second", 0}};
+    for (int i = 0; i < 2 * count; ++i) {
+        const std::string text = text_of(seeker->receive()->text());
+        std::istringstream words(text);
+        std::string who;
+        int number = -1;
+        words >> who >> number;
+        ASSERT_TRUE(next.count(who)) << text.substr(0, 30);
+        EXPECT_EQ(number, next[who]++) << "lost or out of order";
+    }
+    for (auto& t : senders) t.join();
+    EXPECT_TRUE(server.wait_note("took none of its output"));
+    EXPECT_EQ(server.console(5).size(), 5u);
+    for (const auto& note : server.notes()) EXPECT_EQ(note.find("unfinished"), std::string::npos) << note;
 }
 
 TEST(ServerTest, ConnectionsBeyondTheCapAreClosedAtOnce) {
