@@ -286,11 +286,20 @@ bool OUR_SERVER::handle(client_slot& slot) {
 }
 
 void OUR_SERVER::process_message() {
-    for (std::size_t i = 0; i < connections_.size(); ++i) {
+    // List order; after a pass that had to stop for output piled up, the
+    // next begins where it stopped, so a flooder early in the list does
+    // not keep the others waiting for good.
+    const std::size_t n = connections_.size();
+    const std::size_t first = next_turn_ < n ? next_turn_ : 0;
+    next_turn_ = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = (first + k) % n;
         client_slot& slot = *connections_[i];
         if (!slot.connection->is_waiting() || !slot.failure.empty()) continue;
-        // The rest waits until the output piled up has drained.
-        if (congested()) break;
+        if (congested()) {
+            next_turn_ = i;
+            break;
+        }
         if (!handle(slot)) {
             remove(i, slot.failure);
             break;

@@ -120,6 +120,7 @@ private:
     std::vector<std::uint8_t> read_buffer_;
     // Since when no client is read because one has too much output waiting.
     std::optional<std::chrono::steady_clock::time_point> held_since_;
+    std::size_t next_turn_ = 0;  // where the next walk of the list begins
     int next_number_ = 1;
 };
 
