@@ -280,6 +280,7 @@ private:
             for (int j = 0; j < g; ++j) t.patterns.push_back(sbe32(co_await in_.need(4)));
             const std::int16_t a = be16(co_await in_.need(2));
             in_.check_count(a, 5, "attribute count");
+            t.attributes.reserve(static_cast<std::size_t>(a));
             for (int j = 0; j < a; ++j) {
                 stored_attribute at;
                 const std::int16_t length = be16(co_await in_.need(2));
