@@ -274,13 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ServerTest, AClientThatReadsNothingIsDroppedNotWaitedFor) {
-    // The agent's streams wait, half read, far longer than the stream
-    // deadline while the sleeper holds the reading back: that is not the
-    // agent's delay.
-    running_server server([](nestlink::server_settings& s) {
-        s.max_pending_output = 512 * 1024;
-        s.stream_deadline = 100ms;
-    });
+    running_server server([](nestlink::server_settings& s) { s.max_pending_output = 512 * 1024; });
     auto agent = join(server, "Estate Agent");
     auto seeker = join(server, "Nestseeker");
     auto sleeper = join(server, "Nestseeker");
@@ -386,10 +380,14 @@ TEST(ServerTest, AFlooderIsHeldBackToTheSpeedOfASlowButSteadyReader) {
     constexpr std::size_t size = 100 * 1000;
     const std::size_t memory_baseline = nestseek_test::live_allocated_bytes();
     std::thread flood([&] {
-        for (int i = 0; i < count; ++i) {
-            std::string text = std::to_string(i) + ":";
-            text.resize(size, static_cast<char>('a' + i % 26));
-            flooder->send("Estate Agent", text);
+        try {
+            for (int i = 0; i < count; ++i) {
+                std::string text = std::to_string(i) + ":";
+                text.resize(size, static_cast<char>('a' + i % 26));
+                flooder->send("Estate Agent", text);
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the flooder could not send: " << e.what();
         }
     });
     std::size_t most = 0;
@@ -398,13 +396,17 @@ TEST(ServerTest, AFlooderIsHeldBackToTheSpeedOfASlowButSteadyReader) {
         std::this_thread::sleep_for(3ms);
         const auto m = reader->receive();
         const std::string text = text_of(m->text());
-        ASSERT_EQ(text.size(), size);
-        ASSERT_EQ(text.substr(0, text.find(':')), std::to_string(i)) << "out of order or lost";
+        if (text.size() != size || text.substr(0, text.find(':')) != std::to_string(i)) {
+            ADD_FAILURE() << "message " << i << " lost or out of order: " << text.substr(0, 20);
+            break;
+        }
         EXPECT_EQ(text.back(), static_cast<char>('a' + i % 26));
         most = std::max(most, nestseek_test::live_allocated_bytes());
     }
+    const std::size_t lines = server.console_size();
+    server.stop();
     flood.join();
-    EXPECT_EQ(server.console_size(), 2u) << "somebody was dropped";
+    EXPECT_EQ(lines, 2u) << "somebody was dropped";
     for (const auto& note : server.notes()) EXPECT_EQ(note.find("dropped"), std::string::npos) << note;
     // Unbounded, the reader's backlog would pass 20 MB; bounded, the server
     // holds some 256 KiB of output and a stream or two of input.
@@ -413,12 +415,9 @@ TEST(ServerTest, AFlooderIsHeldBackToTheSpeedOfASlowButSteadyReader) {
 
 TEST(ServerTest, StreamsHeldBackByASleeperAreNotDroppedAsUnfinished) {
     // Two agents send at once, so one has a stream half read when the
-    // other's message fills the sleeper's output and the reading stops.
-    running_server server([](nestlink::server_settings& s) {
-        s.max_pending_output = 256 * 1024;
-        s.stream_deadline = 100ms;
-        s.send_deadline = 1500ms;
-    });
+    // other's message fills the sleeper's output and the reading stops for
+    // the send deadline (2 s), far longer than the stream deadline (300 ms).
+    running_server server([](nestlink::server_settings& s) { s.max_pending_output = 256 * 1024; });
     auto first = join(server, "Estate Agent");
     auto second = join(server, "Estate Agent");
     auto seeker = join(server, "Nestseeker");
@@ -428,10 +427,14 @@ TEST(ServerTest, StreamsHeldBackByASleeperAreNotDroppedAsUnfinished) {
     for (test_client* agent : {first.get(), second.get()}) {
         const std::string name = agent == first.get() ? "first " : "second ";
         senders.emplace_back([agent, name] {
-            for (int i = 0; i < count; ++i) {
-                std::string text = name + std::to_string(i) + " ";
-                text.resize(150000, 'x');
-                agent->send("Estate Agent", text);
+            try {
+                for (int i = 0; i < count; ++i) {
+                    std::string text = name + std::to_string(i) + " ";
+                    text.resize(150000, 'x');
+                    agent->send("Estate Agent", text);
+                }
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << name << "agent could not send: " << e.what();
             }
         });
     }
@@ -444,11 +447,17 @@ TEST(ServerTest, StreamsHeldBackByASleeperAreNotDroppedAsUnfinished) {
         std::string who;
         int number = -1;
         words >> who >> number;
-        ASSERT_TRUE(next.count(who)) << text.substr(0, 30);
+        if (!next.count(who)) {
+            ADD_FAILURE() << "not a message of the agents: " << text.substr(0, 30);
+            break;
+        }
         EXPECT_EQ(number, next[who]++) << "lost or out of order";
     }
+    // Whatever happened, the senders end (the server closes on a stop).
+    server.stop();
     for (auto& t : senders) t.join();
     EXPECT_TRUE(server.wait_note("took none of its output"));
+    // Four registrations and the sleeper's departure, nothing more.
     EXPECT_EQ(server.console(5).size(), 5u);
     for (const auto& note : server.notes()) EXPECT_EQ(note.find("unfinished"), std::string::npos) << note;
 }
