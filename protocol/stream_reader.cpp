@@ -251,6 +251,8 @@ private:
             with_flags_ = kind == recoverable_kind;
             started_ = true;
             body_.emplace(body());
+        } else if (body_->handle.done()) {
+            return true;
         } else if (!in_.load(in_.wanted())) {
             return false;
         }

@@ -27,8 +27,9 @@ public:
     // Whether `n` bytes can be read without waiting for more input to come
     // (an input that ends or blocks has them: read tells).
     virtual bool has(std::size_t) const { return true; }
-    // After has(n): `n` bytes taken where they lie, valid until the input
-    // grows; nullptr when the input cannot show them so (read copies them).
+    // `n` bytes taken where they lie (valid until the input grows), or
+    // nullptr, taking nothing, when they are not all there or the input
+    // cannot show them so; has and read then decide.
     virtual const std::uint8_t* view(std::size_t) { return nullptr; }
 };
 
