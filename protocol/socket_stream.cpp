@@ -4,6 +4,7 @@
 #include "protocol/stream_writer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <utility>
@@ -53,7 +54,7 @@ retrieved retrieve_from(tcp_socket& medium) {
     // message that has arrived costs a look and a take.
     peeked_input in;
     stream_parser parser(in);
-    std::vector<std::uint8_t> look(look_size);
+    std::array<std::uint8_t, look_size> look;
     std::size_t taken = 0;  // bytes of in.bytes already taken from the socket
     for (;;) {
         const auto got = medium.receive_now(look, true);
@@ -83,26 +84,37 @@ retrieved retrieve_from(tcp_socket& medium) {
 // has too few.
 class stream_assembler::growing_input : public byte_input {
 public:
-    growing_input(const std::vector<std::uint8_t>& bytes, std::size_t from) : bytes_(&bytes), pos_(from) {}
+    growing_input(const std::vector<std::uint8_t>& bytes, std::size_t from) : bytes_(&bytes) {
+        memory_.pos = from;
+        refresh();
+    }
     bool read(std::uint8_t* out, std::size_t n) override {
-        if (bytes_->size() - pos_ < n) return false;
-        if (n > 0) std::memcpy(out, bytes_->data() + pos_, n);
-        pos_ += n;
+        if (memory_.size - memory_.pos < n) return false;
+        if (n > 0) std::memcpy(out, memory_.data + memory_.pos, n);
+        memory_.pos += n;
         return true;
     }
-    bool has(std::size_t n) const override { return bytes_->size() - pos_ >= n; }
+    bool has(std::size_t n) const override { return memory_.size - memory_.pos >= n; }
     const std::uint8_t* view(std::size_t n) override {
-        if (bytes_->size() - pos_ < n) return nullptr;
-        pos_ += n;
-        return bytes_->data() + pos_ - n;
+        if (memory_.size - memory_.pos < n) return nullptr;
+        memory_.pos += n;
+        return memory_.data + memory_.pos - n;
     }
-    std::size_t position() const { return pos_; }
+    memory* in_memory() override { return &memory_; }
+    void refresh() override {
+        memory_.data = bytes_->data();
+        memory_.size = bytes_->size();
+    }
+    std::size_t position() const { return memory_.pos; }
     // The bytes moved to another assembler.
-    void rebind(const std::vector<std::uint8_t>& bytes) { bytes_ = &bytes; }
+    void rebind(const std::vector<std::uint8_t>& bytes) {
+        bytes_ = &bytes;
+        refresh();
+    }
 
 private:
     const std::vector<std::uint8_t>* bytes_;
-    std::size_t pos_;
+    memory memory_;
 };
 
 stream_assembler::stream_assembler() = default;

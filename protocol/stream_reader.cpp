@@ -99,8 +99,28 @@ public:
             fail(std::string("Recoverable retrieve: ") + what + " beyond the stream.");
     }
 
+    // Before reading on: the input may have grown.
+    void refresh() {
+        in_.refresh();
+        memory_ = in_.in_memory();
+    }
+
 private:
     bool next_block(std::size_t n) {
+        // A whole block in memory: taken in place, without a call.
+        if (memory_ != nullptr && !have_length_ && memory_->size - memory_->pos >= 4) {
+            const std::uint8_t* head = memory_->data + memory_->pos;
+            const std::uint32_t length = be32(head);
+            if (length != 0 && length <= block_capacity && taken_ + 4 + length <= stream_limit && length >= n &&
+                memory_->size - memory_->pos - 4 >= length) {
+                data_ = head + 4;
+                size_ = length;
+                pos_ = 0;
+                memory_->pos += 4 + length;
+                taken_ += 4 + length;
+                return true;
+            }
+        }
         if (!have_length_) {
             std::uint8_t copy[4];
             const std::uint8_t* head = in_.view(4);
@@ -130,6 +150,7 @@ private:
     }
 
     byte_input& in_;
+    byte_input::memory* memory_ = nullptr;
     // The current block: in the input where it can show it in place (it
     // stays there at least until the reading suspends, and a suspended
     // reading never goes back to its block), else copied.
@@ -169,7 +190,10 @@ enum class local { none, message, string, characters, basic };
 struct stored_attribute {
     std::string name;
     std::uint8_t kind = 0;
-    std::vector<std::int16_t> types;
+    // The declared type list: `type_count` numbers from `first_type` on in
+    // the reader's one list of them.
+    std::size_t first_type = 0;
+    std::size_t type_count = 0;
     int slot = -1;  // the local attribute it goes into, -1 when dropped
 };
 
@@ -242,6 +266,7 @@ public:
 
 private:
     bool step_on() {
+        in_.refresh();
         if (!started_) {
             std::uint8_t kind = 0;
             if (!in_.load_kind(kind)) return false;
@@ -267,6 +292,7 @@ private:
         co_await in_.need(2);  // system type count
         const std::int16_t h = be16(co_await in_.need(2));
         in_.check_count(h, 8, "type count");
+        types_.reserve(static_cast<std::size_t>(std::min<std::int16_t>(h, 16)));
         for (int i = 0; i < h; ++i) {
             stored_type t;
             {
@@ -293,7 +319,9 @@ private:
                 if (at.kind == kind_bit) fail(text_bit_unsupported);
                 const std::int16_t m = be16(co_await in_.need(2));
                 in_.check_count(m, 2, "type list length");
-                for (int k = 0; k < m; ++k) at.types.push_back(be16(co_await in_.need(2)));
+                at.first_type = type_lists_.size();
+                at.type_count = static_cast<std::size_t>(m);
+                for (int k = 0; k < m; ++k) type_lists_.push_back(be16(co_await in_.need(2)));
                 t.attributes.push_back(std::move(at));
             }
             if (types_.count(t.number)) fail("Recoverable retrieve: duplicate type number.");
@@ -304,6 +332,7 @@ private:
         // Objects.
         const std::int32_t count = sbe32(co_await in_.need(4));
         in_.check_count(count, 13, "object count");
+        objects_.reserve(static_cast<std::size_t>(std::min(count, 16)));
         for (std::int32_t i = 0; i < count; ++i) {
             co_await in_.need(1);  // the marker byte 4
             const std::uint32_t id = be32(co_await in_.need(4));
@@ -421,11 +450,11 @@ private:
         return it == types_.end() ? nullptr : &it->second;
     }
 
-    bool names(const std::vector<std::int16_t>& list, const std::vector<std::pair<local, const char*>>& want) const {
-        if (list.size() != want.size()) return false;
-        std::size_t i = 0;
+    bool names(const stored_attribute& a, const std::vector<std::pair<local, const char*>>& want) const {
+        if (a.type_count != want.size()) return false;
+        std::size_t i = a.first_type;
         for (const auto& [l, basic] : want) {
-            const stored_type* t = type_named(list[i++]);
+            const stored_type* t = type_named(type_lists_[i++]);
             if (t == nullptr || t->maps_to != l) return false;
             if (basic != nullptr && t->name != basic) return false;
         }
@@ -434,31 +463,29 @@ private:
 
     void map_types() {
         for (auto& [number, t] : types_) t.maps_to = local_of(t, with_flags_);
+        struct wanted {
+            const char* name;
+            std::uint8_t kind;
+            std::vector<std::pair<local, const char*>> declared;
+        };
+        static const std::vector<wanted> message_locals{
+            {"client_name", kind_reference, {{local::string, nullptr}}},
+            {"text", kind_reference, {{local::string, nullptr}}},
+            {"over", kind_boolean, {{local::basic, "BOOLEAN"}}},
+            {"my_turn", kind_boolean, {{local::basic, "BOOLEAN"}}}};
+        static const std::vector<wanted> string_locals{
+            {"area", kind_reference, {{local::characters, nullptr}, {local::basic, "CHARACTER"}}},
+            {"object_comparison", kind_boolean, {{local::basic, "BOOLEAN"}}},
+            {"internal_hash_code", kind_integer, {{local::basic, "INTEGER"}}},
+            {"count", kind_integer, {{local::basic, "INTEGER"}}}};
         for (auto& [number, t] : types_) {
-            struct wanted {
-                const char* name;
-                std::uint8_t kind;
-                std::vector<std::pair<local, const char*>> declared;
-            };
-            std::vector<wanted> locals;
-            if (t.maps_to == local::message) {
-                locals = {{"client_name", kind_reference, {{local::string, nullptr}}},
-                          {"text", kind_reference, {{local::string, nullptr}}},
-                          {"over", kind_boolean, {{local::basic, "BOOLEAN"}}},
-                          {"my_turn", kind_boolean, {{local::basic, "BOOLEAN"}}}};
-            } else if (t.maps_to == local::string) {
-                locals = {{"area", kind_reference, {{local::characters, nullptr}, {local::basic, "CHARACTER"}}},
-                          {"object_comparison", kind_boolean, {{local::basic, "BOOLEAN"}}},
-                          {"internal_hash_code", kind_integer, {{local::basic, "INTEGER"}}},
-                          {"count", kind_integer, {{local::basic, "INTEGER"}}}};
-            } else {
-                continue;
-            }
+            if (t.maps_to != local::message && t.maps_to != local::string) continue;
+            const std::vector<wanted>& locals = t.maps_to == local::message ? message_locals : string_locals;
             for (std::size_t i = 0; i < locals.size(); ++i) {
                 bool matched = false;
                 for (auto& s : t.attributes) {
                     if (s.slot < 0 && s.name == locals[i].name && s.kind == locals[i].kind &&
-                        names(s.types, locals[i].declared)) {
+                        names(s, locals[i].declared)) {
                         s.slot = static_cast<int>(i);
                         matched = true;
                         break;
@@ -524,6 +551,7 @@ private:
     std::exception_ptr failure_;
     bool with_flags_ = true;
     std::unordered_map<std::int16_t, stored_type> types_;
+    std::vector<std::int16_t> type_lists_;
     std::unordered_map<std::uint32_t, object_slot> objects_;
     std::uint32_t last_ = 0;
     std::vector<std::shared_ptr<CHARACTER_AREA>> areas_;

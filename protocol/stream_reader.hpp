@@ -31,6 +31,17 @@ public:
     // nullptr, taking nothing, when they are not all there or the input
     // cannot show them so; has and read then decide.
     virtual const std::uint8_t* view(std::size_t) { return nullptr; }
+
+    // An input that holds its bytes in memory may show them to the reader,
+    // which then takes whole blocks from [data + pos, data + size) without
+    // a call; refresh brings data and size up to date once the input grew.
+    struct memory {
+        const std::uint8_t* data = nullptr;
+        std::size_t size = 0;
+        std::size_t pos = 0;
+    };
+    virtual memory* in_memory() { return nullptr; }
+    virtual void refresh() {}
 };
 
 // Thrown by a growing buffer that has no more bytes yet.

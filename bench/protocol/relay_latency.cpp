@@ -202,10 +202,12 @@ int main(int argc, char** argv) {
 
     nestlink::OUR_SERVER server(quiet_settings());
     std::thread relay([&] { server.run(); });
+    ::pthread_setname_np(relay.native_handle(), "relay");
     pair_of_clients through_server(server.port(), true, agent_bytes, seeker_bytes);
 
     byte_relay floor;
     std::thread floor_thread([&] { floor.run(); });
+    ::pthread_setname_np(floor_thread.native_handle(), "floor");
     pair_of_clients through_floor(floor.port(), false, agent_bytes, seeker_bytes);
 
     auto listener = protocol::tcp_listener::listen_on(0);
