@@ -77,6 +77,8 @@ struct OUR_SERVER::client_slot {
     clock_type::time_point output_moved{};
     write_ready writable;
     clock_type::time_point accepted{};
+    // A message read while the reading was held, forwarded once it may be.
+    std::shared_ptr<MESSAGE> parked;
     std::string failure;  // set when the client is to be dropped
     int number = 0;
 
@@ -167,10 +169,13 @@ void OUR_SERVER::receive() {
         for (auto& slot : connections_) slot->stream_started += pause;
         held_since_.reset();
     }
+    if (held && !was_held_) note("reading held: a client has more than " +
+                                 std::to_string(settings_.max_pending_output) + " bytes of output waiting");
+    was_held_ = held;
     for (auto& slot : connections_) {
         const int fd = slot->socket->descriptor();
         poll_.remove(fd, slot->connection.get());
-        if (!held) poll_.put_read_command(fd, slot->connection.get());
+        if (may_read(*slot, held)) poll_.put_read_command(fd, slot->connection.get());
         if (slot->pending() > 0) poll_.put_write_command(fd, &slot->writable);
         slot->writable.fired = false;
     }
@@ -180,8 +185,10 @@ void OUR_SERVER::receive() {
     for (auto& slot : connections_) {
         poll_.remove(slot->socket->descriptor(), &slot->writable);
         if (slot->writable.fired) flush(*slot);
-        // A stream already here needs no poll to be read.
-        if (!held && slot->input.may_have_stream()) slot->connection->execute(0);
+        // A stream already here needs no poll to be read, nor does a
+        // message parked while the reading was held.
+        if (may_read(*slot, held) && slot->input.may_have_stream()) slot->connection->execute(0);
+        if (!held && slot->parked) slot->connection->execute(0);
     }
     if (wake_->fired) {
         if (g_signal != 0 && g_wake_fd == wake_write_.get()) stop_requested_ = true;
@@ -216,7 +223,9 @@ std::chrono::milliseconds OUR_SERVER::poll_wait() const {
     const bool held = congested();
     milliseconds wait = settings_.poll_timeout;
     for (const auto& slot : connections_) {
-        if ((!held && slot->input.may_have_stream()) || !slot->failure.empty()) return milliseconds(0);
+        if ((may_read(*slot, held) && slot->input.may_have_stream()) || (!held && slot->parked) ||
+            !slot->failure.empty())
+            return milliseconds(0);
         if (!slot->connection->client_name())
             wait = std::min(wait, duration_cast<milliseconds>(slot->accepted + settings_.register_deadline - now) +
                                       milliseconds(1));
@@ -254,12 +263,16 @@ std::shared_ptr<MESSAGE> OUR_SERVER::next_message(client_slot& slot) {
 }
 
 // Handles one waiting connection; false when the pass ends here.
-bool OUR_SERVER::handle(client_slot& slot) {
-    try {
-        message_in_ = next_message(slot);
-    } catch (const std::exception& e) {
-        slot.failure = reason_of(e);
-        return false;
+bool OUR_SERVER::handle(client_slot& slot, bool held) {
+    if (slot.parked) {
+        message_in_ = std::move(slot.parked);
+    } else {
+        try {
+            message_in_ = next_message(slot);
+        } catch (const std::exception& e) {
+            slot.failure = reason_of(e);
+            return false;
+        }
     }
     if (!message_in_) return true;
     if (message_in_->over()) {
@@ -277,12 +290,22 @@ bool OUR_SERVER::handle(client_slot& slot) {
         nestseeker_connected_ = true;
         say("Nestseeker connected");
         check_ready();
+    } else if (held) {
+        slot.parked = std::move(message_in_);
     } else {
         message_out_ = message_in_->deep_twin();
         message_out_->set_over(true);
         broadcast();
     }
     return true;
+}
+
+// While the reading is held, only a client that has not registered is
+// read, for its registration (or its leaving), and only until it has one
+// other message parked: what it adds to the output piled up is bounded.
+bool OUR_SERVER::may_read(const client_slot& slot, bool held) const {
+    if (!held) return !slot.parked;
+    return !slot.connection->client_name() && !slot.parked;
 }
 
 void OUR_SERVER::process_message() {
@@ -292,15 +315,18 @@ void OUR_SERVER::process_message() {
     const std::size_t n = connections_.size();
     const std::size_t first = next_turn_ < n ? next_turn_ : 0;
     next_turn_ = 0;
+    bool stopped = false;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = (first + k) % n;
         client_slot& slot = *connections_[i];
         if (!slot.connection->is_waiting() || !slot.failure.empty()) continue;
-        if (congested()) {
+        const bool held = congested();
+        if (held && !stopped) {
             next_turn_ = i;
-            break;
+            stopped = true;
         }
-        if (!handle(slot)) {
+        if (held && !may_read(slot, true)) continue;
+        if (!handle(slot, held)) {
             remove(i, slot.failure);
             break;
         }

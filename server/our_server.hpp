@@ -40,9 +40,10 @@ struct server_settings {
     // When all are taken, a newcomer takes the place of the oldest client
     // that has not registered; registered clients keep theirs.
     std::size_t max_connections = 16;
-    // While a client has more output than this waiting, no client is read
-    // (a message read could go to it); it is dropped only when it takes
-    // nothing for send_deadline.
+    // While a client has more output than this waiting, no registered
+    // client is read (a message read could go to it; a client not yet
+    // registered is read for its registration); the client is dropped only
+    // when it takes nothing for send_deadline.
     std::size_t max_pending_output = 4 * 1024 * 1024;
     // Receives each console line without its line end.
     std::function<void(const std::string&)> console;
@@ -90,7 +91,8 @@ private:
     std::chrono::milliseconds poll_wait() const;
     void check_ready();
     void broadcast();
-    bool handle(client_slot& slot);
+    bool handle(client_slot& slot, bool held);
+    bool may_read(const client_slot& slot, bool held) const;
     std::shared_ptr<MESSAGE> next_message(client_slot& slot);
     void queue(client_slot& slot, const std::vector<std::uint8_t>& bytes);
     void flush(client_slot& slot);
@@ -121,6 +123,7 @@ private:
     // Since when no client is read because one has too much output waiting.
     std::optional<std::chrono::steady_clock::time_point> held_since_;
     std::size_t next_turn_ = 0;  // where the next walk of the list begins
+    bool was_held_ = false;
     int next_number_ = 1;
 };
 

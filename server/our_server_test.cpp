@@ -462,6 +462,37 @@ TEST(ServerTest, StreamsHeldBackByASleeperAreNotDroppedAsUnfinished) {
     for (const auto& note : server.notes()) EXPECT_EQ(note.find("unfinished"), std::string::npos) << note;
 }
 
+TEST(ServerTest, ANewcomerRegistersWhileASleeperHoldsTheReading) {
+    // The sleeper would hold the reading for a minute.
+    running_server server([](nestlink::server_settings& s) {
+        s.max_pending_output = 64 * 1024;
+        s.send_deadline = 60s;
+    });
+    auto flooder = join(server, "Estate Agent");
+    auto sleeper = join(server, "Nestseeker");
+    std::thread flood([&] {
+        try {
+            const auto big = nestseek::make_message("Estate Agent", std::string(200000, 'f'));
+            for (int i = 0; i < 200; ++i) flooder->send(*big);
+        } catch (const std::exception&) {
+            // The server stopped.
+        }
+    });
+    ASSERT_TRUE(server.wait_note("reading held"));
+    // A second agent: the flood does not go to it.
+    const auto start = std::chrono::steady_clock::now();
+    auto newcomer = join(server, "Estate Agent");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    newcomer->expect("", "Halleluja");
+    // A visitor's message waits until the reading goes on: the sleeper goes.
+    test_client visitor(server.port());
+    visitor.send("", "visit");
+    sleeper->close();
+    newcomer->expect("", "visit");
+    server.stop();
+    flood.join();
+}
+
 TEST(ServerTest, ConnectionsBeyondTheCapAreClosedAtOnce) {
     running_server server([](nestlink::server_settings& s) { s.max_connections = 2; });
     auto agent = join(server, "Estate Agent");
