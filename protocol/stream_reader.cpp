@@ -65,7 +65,27 @@ public:
 
     // Whether `n` bytes of a value are ready to be taken; false when the
     // input has to grow first.
-    bool load(std::size_t n) { return size_ - pos_ >= n || next_block(n); }
+    bool load(std::size_t n) {
+        if (size_ - pos_ >= n) return true;
+        // A whole block in memory: taken in place, without a call.
+        if (memory_ != nullptr && !have_length_) {
+            const std::size_t left = memory_->size - memory_->pos;
+            if (left >= 4) {
+                const std::uint8_t* head = memory_->data + memory_->pos;
+                const std::uint32_t length = be32(head);
+                if (length != 0 && length <= block_capacity && taken_ + 4 + length <= stream_limit && length >= n &&
+                    left - 4 >= length) {
+                    data_ = head + 4;
+                    size_ = length;
+                    pos_ = 0;
+                    memory_->pos += 4 + length;
+                    taken_ += 4 + length;
+                    return true;
+                }
+            }
+        }
+        return next_block(n);
+    }
 
     // After load(n).    // After load(n).
     const std::uint8_t* take(std::size_t n) {
@@ -106,21 +126,9 @@ public:
     }
 
 private:
+    // The next block through the input's calls: also where a block is not
+    // all there yet or breaks a rule, which the checks here name.
     bool next_block(std::size_t n) {
-        // A whole block in memory: taken in place, without a call.
-        if (memory_ != nullptr && !have_length_ && memory_->size - memory_->pos >= 4) {
-            const std::uint8_t* head = memory_->data + memory_->pos;
-            const std::uint32_t length = be32(head);
-            if (length != 0 && length <= block_capacity && taken_ + 4 + length <= stream_limit && length >= n &&
-                memory_->size - memory_->pos - 4 >= length) {
-                data_ = head + 4;
-                size_ = length;
-                pos_ = 0;
-                memory_->pos += 4 + length;
-                taken_ += 4 + length;
-                return true;
-            }
-        }
         if (!have_length_) {
             std::uint8_t copy[4];
             const std::uint8_t* head = in_.view(4);

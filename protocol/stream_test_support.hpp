@@ -175,9 +175,10 @@ inline void put_message(nestseek::protocol::block_writer& w, std::uint32_t id, s
 // client_name and text are one text holding `text`. Its MESSAGE class has
 // `padding` INTEGER attributes more than ours, which a reader drops: some
 // 41 bytes and 6 blocks each. With a larger `block_limit` the same stream
-// in fewer, larger blocks.
+// in fewer, larger blocks; `spare` characters make one more area that
+// nothing refers to (read, then dropped).
 inline std::vector<std::uint8_t> tiny_block_stream(int padding, const std::string& text,
-                                                   std::size_t block_limit = 1) {
+                                                   std::size_t block_limit = 1, std::size_t spare = 0) {
     nestseek::protocol::block_writer w;
     w.set_block_limit(block_limit);
     const numbering n;
@@ -189,7 +190,8 @@ inline std::vector<std::uint8_t> tiny_block_stream(int padding, const std::strin
     auto attributes = message_attributes(n);
     for (int i = 0; i < padding; ++i) attributes.push_back({"p" + std::to_string(i), 0x10, {n.integer}});
     put_type(w, "MESSAGE", 0, n.message, {}, attributes);
-    w.put_i32(3);
+    w.put_i32(spare > 0 ? 4 : 3);
+    if (spare > 0) put_area(w, 0x40, n.special, std::string(spare - 1, 'x'));
     put_area(w, 0x10, n.special, text);
     put_string(w, 0x20, n.string, static_cast<std::int32_t>(text.size()), 0x10);
     w.put_identity(0x30);

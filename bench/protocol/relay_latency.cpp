@@ -1,7 +1,7 @@
 // Round-trip latency through nestlink_server against a minimal byte relay
 // on the same four hops (agent, relay, seeker, relay, agent), with a direct
 // loopback ping-pong for information; then the relay's CPU for one stream
-// in tiny blocks against the same stream in large blocks, and while idle.
+// in tiny blocks against one as long in large blocks, and while idle.
 // Each side answers in a thread of its own. The two relays run side by side
 // and take turns in short batches, so a load that comes and goes on the
 // machine falls on both alike.
@@ -169,10 +169,11 @@ nestlink::server_settings quiet_settings() {
 }
 
 // The relay thread's CPU for `times` copies of `stream` sent by the agent
-// and forwarded to the seeker.
+// and forwarded to the seeker (and back to the agent).
 double relay_cpu_for(const std::vector<std::uint8_t>& stream, int times) {
     nestlink::OUR_SERVER server(quiet_settings());
     std::thread relay([&] { server.run(); });
+    ::pthread_setname_np(relay.native_handle(), blocks_of(stream) > 100 ? "tiny" : "large");
     auto agent = protocol::tcp_socket::connect_to("127.0.0.1", server.port());
     protocol::independent_store(*nestseek::make_message("Estate Agent", "Estate Agent"), agent);
     auto seeker = protocol::tcp_socket::connect_to("127.0.0.1", server.port());
@@ -180,12 +181,17 @@ double relay_cpu_for(const std::vector<std::uint8_t>& stream, int times) {
     expect_message(agent);
     expect_message(seeker);
     const double before = thread_cpu_seconds(relay);
+    // The message names no role, so its copies go to the agent as well.
     std::thread sender([&] {
         for (int i = 0; i < times; ++i) agent.send_all(stream);
     });
+    std::thread agent_reader([&] {
+        for (int i = 0; i < times; ++i) expect_message(agent);
+    });
     for (int i = 0; i < times; ++i) expect_message(seeker);
-    const double used = thread_cpu_seconds(relay) - before;
     sender.join();
+    agent_reader.join();
+    const double used = thread_cpu_seconds(relay) - before;
     server.request_stop();
     relay.join();
     return used;
@@ -254,18 +260,28 @@ int main(int argc, char** argv) {
     server.request_stop();
     relay.join();
 
-    // One stream of just under a mebibyte in tiny blocks, and in large ones.
+    // One stream of just under a mebibyte in tiny blocks, and the same
+    // message in large blocks; that one is far shorter without the block
+    // lengths, so it is also sent with a spare area (read, then dropped)
+    // that makes it as long.
     constexpr int padding = 24000;
     const auto tiny = nestseek_test::tiny_block_stream(padding, "tiny");
-    const auto large = nestseek_test::tiny_block_stream(padding, "tiny", protocol::block_capacity);
+    const auto same = nestseek_test::tiny_block_stream(padding, "tiny", protocol::block_capacity);
+    const auto with_spare = [&](std::size_t n) {
+        return nestseek_test::tiny_block_stream(padding, "tiny", protocol::block_capacity, n);
+    };
+    const std::size_t header = with_spare(1).size() - same.size() - 1;
+    const auto large = with_spare(tiny.size() - same.size() - header);
     // The least of some tries each, taken in turns: what a busy machine
     // adds is not the relay's.
     constexpr int times = 20;
     double tiny_cpu = 1e9;
     double large_cpu = 1e9;
+    double same_cpu = 1e9;
     for (int i = 0; i < 7; ++i) {
         tiny_cpu = std::min(tiny_cpu, relay_cpu_for(tiny, times));
         large_cpu = std::min(large_cpu, relay_cpu_for(large, times));
+        same_cpu = std::min(same_cpu, relay_cpu_for(same, times));
     }
 
     const figures r = summarise(relay_us);
@@ -287,6 +303,8 @@ int main(int argc, char** argv) {
     std::printf("relay CPU for %d streams of %zu bytes: %zu blocks each %.3f s, %zu blocks each %.3f s, ratio %.2f "
                 "(goal: within %.2f)\n",
                 times, tiny.size(), blocks_of(tiny), tiny_cpu, blocks_of(large), large_cpu, cpu_ratio, cpu_goal);
+    std::printf("  the same message without the spare area: %zu bytes in %zu blocks, %.3f s (information)\n", same.size(),
+                blocks_of(same), same_cpu);
     bool met = true;
     if (p50_ratio > latency_goal) {
         std::printf("GOAL MISSED: relay p50 %.2f times the byte relay's\n", p50_ratio);
