@@ -1,5 +1,8 @@
 #include "protocol/message.hpp"
 
+#include <utility>
+#include <vector>
+
 namespace nestseek {
 
 MESSAGE::MESSAGE() {
@@ -10,12 +13,23 @@ MESSAGE::MESSAGE() {
 }
 
 std::shared_ptr<MESSAGE> MESSAGE::deep_twin() const {
+    // The copy has the original's shape: a text or an area met twice is
+    // copied once and shared in the copy as in the original.
+    std::vector<std::pair<const CHARACTER_AREA*, std::shared_ptr<CHARACTER_AREA>>> areas;
+    const auto copy_of = [&](const text_ref& t) -> text_ref {
+        if (!t) return nullptr;
+        std::shared_ptr<CHARACTER_AREA> area;
+        for (const auto& [original, copied] : areas)
+            if (original == t->area().get()) area = copied;
+        if (!area) {
+            area = std::make_shared<CHARACTER_AREA>(*t->area());
+            areas.emplace_back(t->area().get(), area);
+        }
+        return std::make_shared<STRING>(std::move(area), t->count());
+    };
     auto copy = std::make_shared<MESSAGE>(*this);
-    if (client_name_) copy->client_name_ = client_name_->twin();
-    if (text_) {
-        // One text object named twice stays one object in the copy.
-        copy->text_ = (text_ == client_name_) ? copy->client_name_ : text_->twin();
-    }
+    copy->client_name_ = copy_of(client_name_);
+    copy->text_ = (text_ == client_name_) ? copy->client_name_ : copy_of(text_);
     return copy;
 }
 

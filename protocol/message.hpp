@@ -27,7 +27,8 @@ public:
     void set_over(bool b) { over_ = b; }
     void set_my_turn(bool b) { my_turn_ = b; }
 
-    // A copy whose texts are copies too (the server's forwarded copy).
+    // A copy whose texts and areas are copies too, shared where the
+    // original's are (the server's forwarded copy).
     std::shared_ptr<MESSAGE> deep_twin() const;
 
 private:

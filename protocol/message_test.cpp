@@ -1,5 +1,6 @@
 #include "protocol/connection.hpp"
 #include "protocol/message.hpp"
+#include "protocol/stream_writer.hpp"
 #include "model/contract_expect.hpp"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,32 @@ TEST(MessageTest, DeepTwinCopiesTheTexts) {
     EXPECT_TRUE(copy->my_turn());
     m->text()->set("other");
     EXPECT_EQ(text_of(copy->text()), "move");
+}
+
+TEST(MessageTest, DeepTwinKeepsTheOriginalsSharing) {
+    // A fresh message: two texts over one area.
+    MESSAGE fresh;
+    auto copy = fresh.deep_twin();
+    EXPECT_NE(copy->client_name(), copy->text());
+    EXPECT_EQ(copy->client_name()->area(), copy->text()->area());
+    EXPECT_NE(copy->text()->area(), fresh.text()->area());
+    EXPECT_EQ(protocol::store(*copy), protocol::store(fresh));
+
+    // One text named twice stays one text; separate areas stay separate.
+    auto same = make_message("", "");
+    same->set_text(same->client_name());
+    auto twin = same->deep_twin();
+    EXPECT_EQ(twin->client_name(), twin->text());
+    auto apart = make_message("Nestseeker", "Nestseeker");
+    auto apart_twin = apart->deep_twin();
+    EXPECT_NE(apart_twin->client_name()->area(), apart_twin->text()->area());
+    EXPECT_EQ(protocol::store(*apart_twin), protocol::store(*apart));
+
+    // Void texts stay void.
+    MESSAGE empty;
+    empty.set_client_name(nullptr);
+    EXPECT_EQ(empty.deep_twin()->client_name(), nullptr);
+    EXPECT_NE(empty.deep_twin()->text(), nullptr);
 }
 
 TEST(ConnectionTest, KeepsACopyOfTheRoleAndTracksWaiting) {

@@ -131,6 +131,17 @@ std::optional<std::size_t> tcp_socket::receive_some(std::span<std::uint8_t> into
     }
 }
 
+std::optional<std::size_t> tcp_socket::receive_now(std::span<std::uint8_t> into, bool peek) {
+    const int flags = MSG_DONTWAIT | (peek ? MSG_PEEK : 0);
+    for (;;) {
+        const ssize_t n = ::recv(fd_.get(), into.data(), into.size(), flags);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno == EINTR) continue;
+        if (would_block(errno)) return std::nullopt;
+        fail_call("recv");
+    }
+}
+
 bool tcp_socket::receive_exact(std::uint8_t* into, std::size_t n) {
     while (n > 0) {
         const auto got = receive_some({into, n});

@@ -70,6 +70,10 @@ public:
     // Bytes received (> 0), 0 at the end of the stream, nullopt when nothing
     // is there yet (non-blocking socket).
     std::optional<std::size_t> receive_some(std::span<std::uint8_t> into);
+    // What is there now, whatever the socket's mode: taken, or with `peek`
+    // only looked at (it stays for the next receive). Bytes (> 0), 0 at the
+    // end of the stream, nullopt when nothing is there yet.
+    std::optional<std::size_t> receive_now(std::span<std::uint8_t> into, bool peek = false);
     // Blocks until `n` bytes are in; false when the stream ends first.
     bool receive_exact(std::uint8_t* into, std::size_t n);
 

@@ -7,6 +7,7 @@
 #include "protocol/socket.hpp"
 #include "protocol/stream_reader.hpp"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,30 +16,39 @@ namespace nestseek::protocol {
 // Writes the graph of `m` as one stream on `medium` (independent_store).
 void independent_store(const MESSAGE& m, tcp_socket& medium);
 
-// Reads one stream from `medium`, in blocking mode for the read; the
-// socket's mode is restored afterwards.
+// Reads one stream from `medium`, waiting for its bytes whatever the
+// socket's mode (which stays as it is); bytes after the stream stay in the
+// socket.
 retrieved retrieve_from(tcp_socket& medium);
 
 class stream_assembler {
 public:
+    stream_assembler();
+    ~stream_assembler();
+    stream_assembler(stream_assembler&&) noexcept;
+    stream_assembler& operator=(stream_assembler&&) noexcept;
+
     void feed(std::span<const std::uint8_t> bytes);
     // The next complete stream, if its last block is in; fails with the
     // stream's errors as soon as the bytes cannot become a valid stream.
+    // Reading goes on where the last take stopped: every byte is read once.
     std::optional<retrieved> take();
     // The peer closed: fails with the reason when a stream was begun (or
     // with "Retrieve: unable to read type of storable." when none was).
     [[noreturn]] void fail_at_end() const;
 
-    bool empty() const { return buffer_.empty(); }
-    std::size_t buffered() const { return buffer_.size(); }
+    bool empty() const { return buffered() == 0; }
+    std::size_t buffered() const { return buffer_.size() - head_; }
     // Whether a take could give a stream without further bytes.
     bool may_have_stream() const { return recheck_; }
 
 private:
+    class growing_input;
+
     std::vector<std::uint8_t> buffer_;
-    std::size_t scan_ = 1;        // where the next block header starts
-    std::size_t tried_at_ = 0;    // scan_ at the last attempt
-    bool force_ = true;
+    std::size_t head_ = 0;  // where the stream being read begins
+    std::unique_ptr<growing_input> input_;
+    std::unique_ptr<stream_parser> parser_;
     bool recheck_ = false;
 };
 

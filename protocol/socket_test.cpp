@@ -9,6 +9,8 @@
 
 #include <poll.h>
 
+#include <thread>
+
 namespace nestseek::protocol {
 namespace {
 
@@ -45,6 +47,28 @@ TEST(SocketStreamTest, RetrieveReadsExactlyOneStreamAndRestoresTheMode) {
     // Nothing of a third stream was taken: the socket is empty now.
     std::uint8_t b;
     EXPECT_FALSE(p.server.receive_some({&b, 1}).has_value());
+}
+
+TEST(SocketStreamTest, RetrieveWaitsForAStreamThatComesInPieces) {
+    loopback_pair p;
+    bytes both = nestseek_test::tiny_block_stream(24000, "tiny");
+    const bytes next = store(*make_message("Nestseeker", "next"));
+    both.insert(both.end(), next.begin(), next.end());
+    std::thread sender([&] {
+        // Odd pieces, so that blocks and values are cut anywhere.
+        for (std::size_t at = 0; at < both.size(); at += 99991) {
+            p.client.send_all(std::span<const std::uint8_t>(both).subspan(at, std::min<std::size_t>(99991, both.size() - at)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    for (bool blocking : {true, false}) {
+        p.server.set_blocking(blocking);
+        const retrieved r = retrieve_from(p.server);
+        EXPECT_EQ(p.server.is_blocking(), blocking);
+        ASSERT_NE(r.message, nullptr);
+        EXPECT_EQ(text_of(r.message->text()), blocking ? "tiny" : "next");
+    }
+    sender.join();
 }
 
 TEST(SocketStreamTest, PeerClosingBeforeSendingFailsWithTheKindText) {
@@ -100,6 +124,90 @@ TEST(StreamAssemblerTest, StreamsArrivingTogetherAreTakenOneByOne) {
     EXPECT_EQ(second->message->text()->count(), static_cast<std::int32_t>(block_capacity * 2));
     EXPECT_FALSE(a.take().has_value());
     EXPECT_EQ(a.buffered(), 1u);
+}
+
+// Bytes that come in steps of `step`; counts what the reader takes.
+class trickle_input : public byte_input {
+public:
+    explicit trickle_input(const bytes& all) : all_(all) {}
+    bool read(std::uint8_t* out, std::size_t n) override {
+        if (shown_ - pos_ < n) return false;
+        std::copy_n(all_.begin() + static_cast<std::ptrdiff_t>(pos_), n, out);
+        pos_ += n;
+        read_ += n;
+        return true;
+    }
+    bool has(std::size_t n) const override { return shown_ - pos_ >= n; }
+    void show(std::size_t more) { shown_ = std::min(all_.size(), shown_ + more); }
+    bool all_shown() const { return shown_ == all_.size(); }
+    std::size_t bytes_read() const { return read_; }
+
+private:
+    const bytes& all_;
+    std::size_t shown_ = 0;
+    std::size_t pos_ = 0;
+    std::size_t read_ = 0;
+};
+
+TEST(StreamParserTest, ReadsEveryByteOnceHoweverTheBytesCome) {
+    // Some 140,000 blocks of a few bytes each, just under the stream limit.
+    const bytes tiny = nestseek_test::tiny_block_stream(24000, "tiny");
+    ASSERT_GT(tiny.size(), 900000u);
+    ASSERT_LT(tiny.size(), stream_limit);
+    for (std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{64}, std::size_t{65536}, tiny.size()}) {
+        trickle_input in(tiny);
+        stream_parser parser(in);
+        std::optional<retrieved> r;
+        while (!r && !in.all_shown()) {
+            in.show(step);
+            r = parser.resume();
+        }
+        ASSERT_TRUE(r.has_value()) << "step " << step;
+        ASSERT_NE(r->message, nullptr);
+        EXPECT_EQ(text_of(r->message->text()), "tiny");
+        EXPECT_EQ(r->message->client_name(), r->message->text());
+        // Nothing read twice, nothing past the stream.
+        EXPECT_EQ(in.bytes_read(), tiny.size()) << "step " << step;
+    }
+}
+
+TEST(StreamAssemblerTest, ATinyBlockStreamComesTogetherInAnyPieces) {
+    const bytes tiny = nestseek_test::tiny_block_stream(24000, "tiny");
+    const bytes next = store(*make_message("Nestseeker", "next"));
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, tiny.size() + next.size()}) {
+        bytes both = tiny;
+        both.insert(both.end(), next.begin(), next.end());
+        stream_assembler a;
+        std::vector<std::string> texts;
+        for (std::size_t at = 0; at < both.size(); at += piece) {
+            a.feed(std::span<const std::uint8_t>(both).subspan(at, std::min(piece, both.size() - at)));
+            while (auto r = a.take()) texts.push_back(text_of(r->message->text()));
+        }
+        EXPECT_EQ(texts, (std::vector<std::string>{"tiny", "next"})) << "pieces of " << piece;
+        EXPECT_TRUE(a.empty());
+    }
+    EXPECT_EQ(text_of(retrieve_bytes(tiny).message->text()), "tiny");
+}
+
+TEST(StreamAssemblerTest, AMovedAssemblerGoesOnWithItsStream) {
+    const bytes g = nestseek_test::golden_stream();
+    stream_assembler a;
+    a.feed({g.data(), 300});
+    EXPECT_FALSE(a.take().has_value());
+    stream_assembler b(std::move(a));
+    b.feed({g.data() + 300, g.size() - 300});
+    const auto r = b.take();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(text_of(r->message->text()), "Nestseeker");
+    EXPECT_TRUE(b.empty());
+}
+
+TEST(StreamAssemblerTest, AFailureStaysAFailure) {
+    stream_assembler a;
+    const bytes bad{14, 0, 0, 0, 0};
+    a.feed(bad);
+    EXPECT_THROW(a.take(), retrieval_error);
+    EXPECT_THROW(a.take(), retrieval_error);
 }
 
 TEST(StreamAssemblerTest, FailsAsSoonAsTheBytesCannotBeAStream) {

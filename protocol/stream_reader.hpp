@@ -1,7 +1,8 @@
 // Reading the recoverable object stream. The reader pulls its bytes from a
 // byte_input: a buffer (pure, for the codec and the fuzzer), a blocking
-// socket or a buffer that may still grow (the server's reassembly). It reads
-// exactly one stream and nothing past its last block.
+// socket or a buffer that may still grow (the reassembly of what a
+// non-blocking socket delivers). It reads exactly one stream and nothing past
+// its last block.
 #pragma once
 
 #include "protocol/message.hpp"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -22,6 +24,24 @@ public:
     virtual bool read(std::uint8_t* out, std::size_t n) = 0;
     // An upper bound of the bytes still to come.
     virtual std::size_t available_bound() const { return std::numeric_limits<std::size_t>::max(); }
+    // Whether `n` bytes can be read without waiting for more input to come
+    // (an input that ends or blocks has them: read tells).
+    virtual bool has(std::size_t) const { return true; }
+    // `n` bytes taken where they lie (valid until the input grows), or
+    // nullptr, taking nothing, when they are not all there or the input
+    // cannot show them so; has and read then decide.
+    virtual const std::uint8_t* view(std::size_t) { return nullptr; }
+
+    // An input that holds its bytes in memory may show them to the reader,
+    // which then takes whole blocks from [data + pos, data + size) without
+    // a call; refresh brings data and size up to date once the input grew.
+    struct memory {
+        const std::uint8_t* data = nullptr;
+        std::size_t size = 0;
+        std::size_t pos = 0;
+    };
+    virtual memory* in_memory() { return nullptr; }
+    virtual void refresh() {}
 };
 
 // Thrown by a growing buffer that has no more bytes yet.
@@ -35,6 +55,8 @@ public:
         : bytes_(bytes), complete_(complete) {}
     bool read(std::uint8_t* out, std::size_t n) override;
     std::size_t available_bound() const override;
+    bool has(std::size_t n) const override { return complete_ || bytes_.size() - pos_ >= n; }
+    const std::uint8_t* view(std::size_t n) override;
     std::size_t consumed() const { return pos_; }
 
 private:
@@ -50,6 +72,24 @@ struct retrieved {
 
 // Reads one stream; fails with the stream's errors (stream_errors.hpp).
 retrieved retrieve(byte_input& in);
+
+// Reads one stream from an input that grows: each resume reads on as far as
+// the input has bytes and keeps its place, so every byte is read once
+// however the bytes are cut up.
+class stream_parser {
+public:
+    explicit stream_parser(byte_input& in);
+    ~stream_parser();
+    stream_parser(const stream_parser&) = delete;
+    stream_parser& operator=(const stream_parser&) = delete;
+
+    // The stream once it is complete; fails with the stream's errors.
+    std::optional<retrieved> resume();
+
+private:
+    struct state;
+    std::unique_ptr<state> state_;
+};
 
 // One whole stream in `bytes` (nothing may follow it).
 retrieved retrieve_bytes(std::span<const std::uint8_t> bytes);

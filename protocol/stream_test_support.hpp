@@ -171,4 +171,38 @@ inline void put_message(nestseek::protocol::block_writer& w, std::uint32_t id, s
     w.put_identity(client_name);
 }
 
+// A valid MESSAGE stream with every value in a block of its own, whose
+// client_name and text are one text holding `text`. Its MESSAGE class has
+// `padding` INTEGER attributes more than ours, which a reader drops: some
+// 41 bytes and 6 blocks each. With a larger `block_limit` the same stream
+// in fewer, larger blocks; `spare` characters make one more area that
+// nothing refers to (read, then dropped).
+inline std::vector<std::uint8_t> tiny_block_stream(int padding, const std::string& text,
+                                                   std::size_t block_limit = 1, std::size_t spare = 0) {
+    nestseek::protocol::block_writer w;
+    w.set_block_limit(block_limit);
+    const numbering n;
+    w.put_i16(8);
+    w.put_i16(7);
+    w.put_i16(6);
+    put_basic_types(w, n);
+    put_type(w, "STRING", 0, n.string, {}, string_attributes(n));
+    auto attributes = message_attributes(n);
+    for (int i = 0; i < padding; ++i) attributes.push_back({"p" + std::to_string(i), 0x10, {n.integer}});
+    put_type(w, "MESSAGE", 0, n.message, {}, attributes);
+    w.put_i32(spare > 0 ? 4 : 3);
+    if (spare > 0) put_area(w, 0x40, n.special, std::string(spare - 1, 'x'));
+    put_area(w, 0x10, n.special, text);
+    put_string(w, 0x20, n.string, static_cast<std::int32_t>(text.size()), 0x10);
+    w.put_identity(0x30);
+    w.put_u32(static_cast<std::uint16_t>(n.message));
+    w.put_i32(1);
+    for (int i = padding - 1; i >= 0; --i) w.put_i32(i);
+    w.put_u8(0);
+    w.put_u8(0);
+    w.put_identity(0x20);
+    w.put_identity(0x20);
+    return w.finish();
+}
+
 }  // namespace nestseek_test

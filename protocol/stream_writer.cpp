@@ -4,13 +4,15 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
-#include <set>
-#include <unordered_map>
+#include <utility>
 
 namespace nestseek::protocol {
 
-block_writer::block_writer(std::uint8_t kind) { out_.push_back(kind); }
+block_writer::block_writer(std::uint8_t kind) {
+    // A message with ordinary texts fits.
+    out_.reserve(1024);
+    out_.push_back(kind);
+}
 
 void block_writer::end_block() {
     if (!in_block_) return;
@@ -26,7 +28,7 @@ void block_writer::end_block() {
 void block_writer::put_value(const std::uint8_t* data, std::size_t n) {
     support::require(n <= block_capacity, "value_fits_block");
     if (n == 0) return;
-    if (in_block_ && block_used_ + n > block_capacity) end_block();
+    if (in_block_ && block_used_ + n > limit_) end_block();
     if (!in_block_) {
         block_start_ = out_.size();
         out_.insert(out_.end(), 4, 0);
@@ -154,18 +156,25 @@ std::int16_t number_of(cls c, const stream_layout& l) {
 
 class graph_writer {
 public:
-    explicit graph_writer(const stream_layout& l) : layout_(l) {}
+    explicit graph_writer(const stream_layout& l) : layout_(l) { order_.reserve(5); }
 
     std::vector<std::uint8_t> run(const MESSAGE& m) {
         collect(m);
         block_writer w;
         w.put_i16(body_overhead);
         w.put_i16(layout_.system_type_count);
-        std::map<std::int16_t, cls> by_number;
-        for (cls c : types_) by_number.emplace(number_of(c, layout_), c);
-        support::check(by_number.size() == types_.size(), "distinct_type_numbers");
-        w.put_i16(static_cast<std::int16_t>(by_number.size()));
-        for (const auto& [number, c] : by_number) write_type(w, c);
+        std::array<std::pair<std::int16_t, cls>, class_count> by_number;
+        std::size_t used = 0;
+        for (std::size_t c = 0; c < class_count; ++c)
+            if (types_[c]) by_number[used++] = {number_of(static_cast<cls>(c), layout_), static_cast<cls>(c)};
+        // Six at most: put each in its place.
+        for (std::size_t i = 1; i < used; ++i)
+            for (std::size_t j = i; j > 0 && by_number[j].first < by_number[j - 1].first; --j)
+                std::swap(by_number[j], by_number[j - 1]);
+        for (std::size_t i = 1; i < used; ++i)
+            support::check(by_number[i - 1].first != by_number[i].first, "distinct_type_numbers");
+        w.put_i16(static_cast<std::int16_t>(used));
+        for (std::size_t i = 0; i < used; ++i) write_type(w, by_number[i].second);
         w.put_i32(static_cast<std::int32_t>(order_.size()));
         for (const auto& o : order_) write_object(w, o, m);
         return w.finish();
@@ -179,22 +188,27 @@ private:
     };
 
     void record(cls c) {
-        if (!types_.insert(c).second) return;
+        if (types_[static_cast<std::size_t>(c)]) return;
+        types_[static_cast<std::size_t>(c)] = true;
         for (const auto& a : attributes_of(c))
-            for (cls d : a.declared) types_.insert(d);
+            for (cls d : a.declared) types_[static_cast<std::size_t>(d)] = true;
     }
 
     std::uint32_t add(cls c, const void* object) {
         const std::uint32_t id = layout_.first_identity + layout_.identity_step * static_cast<std::uint32_t>(order_.size());
         order_.push_back({c, object, id});
-        ids_[object] = id;
         record(c);
         return id;
     }
 
+    // A MESSAGE graph has five objects at most: a look through them is enough.
+    bool known(const void* object) const {
+        return std::any_of(order_.begin(), order_.end(), [object](const entry& e) { return e.object == object; });
+    }
+
     void collect_text(const text_ref& t) {
-        if (!t || ids_.count(t.get())) return;
-        if (!ids_.count(t->area().get())) add(cls::special, t->area().get());
+        if (!t || known(t.get())) return;
+        if (!known(t->area().get())) add(cls::special, t->area().get());
         add(cls::string, t.get());
     }
 
@@ -226,7 +240,10 @@ private:
 
     std::uint32_t id_of(const void* object) const {
         if (object == nullptr) return 0;
-        return ids_.at(object);
+        for (const auto& e : order_)
+            if (e.object == object) return e.id;
+        support::check(false, "object_collected");
+        return 0;
     }
 
     void write_object(block_writer& w, const entry& e, const MESSAGE& m) {
@@ -265,10 +282,10 @@ private:
         }
     }
 
+    static constexpr std::size_t class_count = 6;
     const stream_layout& layout_;
-    std::set<cls> types_;
+    std::array<bool, class_count> types_{};
     std::vector<entry> order_;
-    std::unordered_map<const void*, std::uint32_t> ids_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "protocol/message.hpp"
 #include "protocol/stream_format.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,11 @@ public:
     // Any bytes as one value (at most block_capacity).
     void put_value(const std::uint8_t* data, std::size_t n);
 
+    // Blocks end once they hold `n` payload bytes or a value would pass
+    // that (a longer value still gets a block of its own). The default is
+    // the block capacity; smaller only for streams put together by hand.
+    void set_block_limit(std::size_t n) { limit_ = std::clamp<std::size_t>(n, 1, block_capacity); }
+
     // The whole stream: kind byte and every block.
     std::vector<std::uint8_t> finish();
 
@@ -41,6 +47,7 @@ private:
     std::size_t block_start_ = 0;  // index of the current block's length field
     std::size_t block_used_ = 0;   // payload bytes in the current block
     bool in_block_ = false;
+    std::size_t limit_ = block_capacity;
 };
 
 // The type numbers a writer gives the classes of a MESSAGE graph, its system

@@ -76,6 +76,9 @@ struct OUR_SERVER::client_slot {
     std::size_t output_sent = 0;
     clock_type::time_point output_moved{};
     write_ready writable;
+    clock_type::time_point accepted{};
+    // A message read while the reading was held, forwarded once it may be.
+    std::shared_ptr<MESSAGE> parked;
     std::string failure;  // set when the client is to be dropped
     int number = 0;
 
@@ -149,16 +152,31 @@ void OUR_SERVER::receive() {
     std::optional<tcp_socket> accepted;
     if (listener_ready_->fired) accepted = in_.accept_one();
     if (accepted) {
-        if (connections_.size() >= settings_.max_connections) {
-            note("refused a client: " + std::to_string(connections_.size()) + " connections already");
+        if (connections_.size() >= settings_.max_connections && !make_room()) {
+            note("refused a client: " + std::to_string(connections_.size()) + " registered connections already");
             accepted->close();
         } else {
             new_client(std::move(*accepted));
         }
     }
     initialize_for_polling();
+    const bool held = congested();
+    // A stream begun is not the sender's delay while it is not read: its
+    // deadline moves on by the time the reading was held.
+    if (held && !held_since_) held_since_ = clock_type::now();
+    if (!held && held_since_) {
+        const auto pause = clock_type::now() - *held_since_;
+        for (auto& slot : connections_) slot->stream_started += pause;
+        held_since_.reset();
+    }
+    if (held && !was_held_) note("reading held: a client has more than " +
+                                 std::to_string(settings_.max_pending_output) + " bytes of output waiting");
+    was_held_ = held;
     for (auto& slot : connections_) {
-        if (slot->pending() > 0) poll_.put_write_command(slot->socket->descriptor(), &slot->writable);
+        const int fd = slot->socket->descriptor();
+        poll_.remove(fd, slot->connection.get());
+        if (may_read(*slot, held)) poll_.put_read_command(fd, slot->connection.get());
+        if (slot->pending() > 0) poll_.put_write_command(fd, &slot->writable);
         slot->writable.fired = false;
     }
     wake_->fired = false;
@@ -167,8 +185,10 @@ void OUR_SERVER::receive() {
     for (auto& slot : connections_) {
         poll_.remove(slot->socket->descriptor(), &slot->writable);
         if (slot->writable.fired) flush(*slot);
-        // A stream already here needs no poll to be read.
-        if (slot->input.may_have_stream()) slot->connection->execute(0);
+        // A stream already here needs no poll to be read, nor does a
+        // message parked while the reading was held.
+        if (may_read(*slot, held) && slot->input.may_have_stream()) slot->connection->execute(0);
+        if (!held && slot->parked) slot->connection->execute(0);
     }
     if (wake_->fired) {
         if (g_signal != 0 && g_wake_fd == wake_write_.get()) stop_requested_ = true;
@@ -186,6 +206,7 @@ void OUR_SERVER::new_client(tcp_socket accepted) {
     slot->socket = std::make_shared<tcp_socket>(std::move(accepted));
     slot->connection = std::make_unique<CONNECTION>(slot->socket);
     slot->number = next_number_++;
+    slot->accepted = clock_type::now();
     note("client " + std::to_string(slot->number) + " accepted");
     poll_.put_read_command(fd, slot->connection.get());
     connections_.push_back(std::move(slot));
@@ -199,10 +220,16 @@ std::chrono::milliseconds OUR_SERVER::poll_wait() const {
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
     const auto now = clock_type::now();
+    const bool held = congested();
     milliseconds wait = settings_.poll_timeout;
     for (const auto& slot : connections_) {
-        if (slot->input.may_have_stream() || !slot->failure.empty()) return milliseconds(0);
-        if (!slot->input.empty())
+        if ((may_read(*slot, held) && slot->input.may_have_stream()) || (!held && slot->parked) ||
+            !slot->failure.empty())
+            return milliseconds(0);
+        if (!slot->connection->client_name())
+            wait = std::min(wait, duration_cast<milliseconds>(slot->accepted + settings_.register_deadline - now) +
+                                      milliseconds(1));
+        if (!held && !slot->input.empty())
             wait = std::min(wait, duration_cast<milliseconds>(slot->stream_started + settings_.stream_deadline - now) +
                                       milliseconds(1));
         if (slot->pending() > 0)
@@ -236,12 +263,16 @@ std::shared_ptr<MESSAGE> OUR_SERVER::next_message(client_slot& slot) {
 }
 
 // Handles one waiting connection; false when the pass ends here.
-bool OUR_SERVER::handle(client_slot& slot) {
-    try {
-        message_in_ = next_message(slot);
-    } catch (const std::exception& e) {
-        slot.failure = reason_of(e);
-        return false;
+bool OUR_SERVER::handle(client_slot& slot, bool held) {
+    if (slot.parked) {
+        message_in_ = std::move(slot.parked);
+    } else {
+        try {
+            message_in_ = next_message(slot);
+        } catch (const std::exception& e) {
+            slot.failure = reason_of(e);
+            return false;
+        }
     }
     if (!message_in_) return true;
     if (message_in_->over()) {
@@ -259,6 +290,8 @@ bool OUR_SERVER::handle(client_slot& slot) {
         nestseeker_connected_ = true;
         say("Nestseeker connected");
         check_ready();
+    } else if (held) {
+        slot.parked = std::move(message_in_);
     } else {
         message_out_ = message_in_->deep_twin();
         message_out_->set_over(true);
@@ -267,11 +300,33 @@ bool OUR_SERVER::handle(client_slot& slot) {
     return true;
 }
 
+// While the reading is held, only a client that has not registered is
+// read, for its registration (or its leaving), and only until it has one
+// other message parked: what it adds to the output piled up is bounded.
+bool OUR_SERVER::may_read(const client_slot& slot, bool held) const {
+    if (!held) return !slot.parked;
+    return !slot.connection->client_name() && !slot.parked;
+}
+
 void OUR_SERVER::process_message() {
-    for (std::size_t i = 0; i < connections_.size(); ++i) {
+    // List order; after a pass that had to stop for output piled up, the
+    // next begins where it stopped, so a flooder early in the list does
+    // not keep the others waiting for good.
+    const std::size_t n = connections_.size();
+    const std::size_t first = next_turn_ < n ? next_turn_ : 0;
+    next_turn_ = 0;
+    bool stopped = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = (first + k) % n;
         client_slot& slot = *connections_[i];
         if (!slot.connection->is_waiting() || !slot.failure.empty()) continue;
-        if (!handle(slot)) {
+        const bool held = congested();
+        if (held && !stopped) {
+            next_turn_ = i;
+            stopped = true;
+        }
+        if (held && !may_read(slot, true)) continue;
+        if (!handle(slot, held)) {
             remove(i, slot.failure);
             break;
         }
@@ -300,10 +355,6 @@ void OUR_SERVER::broadcast() {
 }
 
 void OUR_SERVER::queue(client_slot& slot, const std::vector<std::uint8_t>& bytes) {
-    if (slot.pending() + bytes.size() > settings_.max_pending_output) {
-        slot.failure = "takes no data: " + std::to_string(slot.pending()) + " bytes still unsent";
-        return;
-    }
     if (slot.pending() == 0) {
         slot.output.clear();
         slot.output_sent = 0;
@@ -322,6 +373,15 @@ void OUR_SERVER::flush(client_slot& slot) {
             slot.output_sent += n;
             slot.output_moved = clock_type::now();
         }
+        // What was sent goes, so a client that never quite catches up does
+        // not make the buffer grow.
+        if (slot.output_sent == slot.output.size()) {
+            slot.output.clear();
+            slot.output_sent = 0;
+        } else if (slot.output_sent >= read_chunk && 2 * slot.output_sent >= slot.output.size()) {
+            slot.output.erase(slot.output.begin(), slot.output.begin() + static_cast<std::ptrdiff_t>(slot.output_sent));
+            slot.output_sent = 0;
+        }
     } catch (const std::exception& e) {
         slot.failure = reason_of(e);
     }
@@ -336,13 +396,36 @@ void OUR_SERVER::remove(std::size_t index, const std::string& reason) {
     say("Client disconnected.");
 }
 
-// Drops the clients that failed, stalled in the middle of a stream or
-// stopped taking their output.
+// Whether some client has so much output waiting that nothing more may be
+// read for now.
+bool OUR_SERVER::congested() const {
+    return std::any_of(connections_.begin(), connections_.end(), [this](const auto& slot) {
+        return slot->failure.empty() && slot->pending() > settings_.max_pending_output;
+    });
+}
+
+// Drops the oldest client that has not registered; false when all have.
+bool OUR_SERVER::make_room() {
+    for (std::size_t i = 0; i < connections_.size(); ++i) {
+        if (!connections_[i]->connection->client_name()) {
+            remove(i, "made room for a newcomer");
+            return true;
+        }
+    }
+    return false;
+}
+
+// Drops the clients that failed, did not register in time, stalled in the
+// middle of a stream or stopped taking their output.
 void OUR_SERVER::sweep() {
     const auto now = clock_type::now();
     for (std::size_t i = 0; i < connections_.size();) {
         client_slot& slot = *connections_[i];
-        if (slot.failure.empty() && !slot.input.empty() && now - slot.stream_started > settings_.stream_deadline)
+        if (slot.failure.empty() && !slot.connection->client_name() &&
+            now - slot.accepted > settings_.register_deadline)
+            slot.failure = "not registered within " + std::to_string(settings_.register_deadline.count()) + " ms";
+        if (slot.failure.empty() && !held_since_ && !slot.input.empty() &&
+            now - slot.stream_started > settings_.stream_deadline)
             slot.failure = "stream left unfinished for " + std::to_string(settings_.stream_deadline.count()) + " ms";
         if (slot.failure.empty() && slot.pending() > 0 && now - slot.output_moved > settings_.send_deadline)
             slot.failure = "took none of its output for " + std::to_string(settings_.send_deadline.count()) + " ms";

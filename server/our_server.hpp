@@ -4,7 +4,9 @@
 // every registered connection once both roles were seen), `over` means the
 // client leaves, anything else goes, with `over` set, to the connections of
 // the other role. Sockets are non-blocking; a client that sends garbage,
-// stalls or vanishes is dropped alone.
+// stalls, vanishes or does not register in time is dropped alone. A client
+// slow to take its output holds back the reading of all, not the others'
+// output.
 #pragma once
 
 #include "protocol/connection.hpp"
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +35,15 @@ struct server_settings {
     std::chrono::milliseconds stream_deadline{10000};
     // Output waiting for a client must move within this time.
     std::chrono::milliseconds send_deadline{10000};
+    // A client must register within this time of its acceptance.
+    std::chrono::milliseconds register_deadline{10000};
+    // When all are taken, a newcomer takes the place of the oldest client
+    // that has not registered; registered clients keep theirs.
     std::size_t max_connections = 16;
+    // While a client has more output than this waiting, no registered
+    // client is read (a message read could go to it; a client not yet
+    // registered is read for its registration); the client is dropped only
+    // when it takes nothing for send_deadline.
     std::size_t max_pending_output = 4 * 1024 * 1024;
     // Receives each console line without its line end.
     std::function<void(const std::string&)> console;
@@ -80,12 +91,15 @@ private:
     std::chrono::milliseconds poll_wait() const;
     void check_ready();
     void broadcast();
-    bool handle(client_slot& slot);
+    bool handle(client_slot& slot, bool held);
+    bool may_read(const client_slot& slot, bool held) const;
     std::shared_ptr<MESSAGE> next_message(client_slot& slot);
     void queue(client_slot& slot, const std::vector<std::uint8_t>& bytes);
     void flush(client_slot& slot);
     void remove(std::size_t index, const std::string& reason);
     void sweep();
+    bool make_room();
+    bool congested() const;
     void down() noexcept;
     void say(const std::string& line);
     void note(const std::string& line);
@@ -106,6 +120,10 @@ private:
     std::unique_ptr<wake_command> listener_ready_;
     std::atomic<bool> stop_requested_{false};
     std::vector<std::uint8_t> read_buffer_;
+    // Since when no client is read because one has too much output waiting.
+    std::optional<std::chrono::steady_clock::time_point> held_since_;
+    std::size_t next_turn_ = 0;  // where the next walk of the list begins
+    bool was_held_ = false;
     int next_number_ = 1;
 };
 

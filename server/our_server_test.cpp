@@ -4,6 +4,9 @@
 #include "protocol/stream_format.hpp"
 #include "protocol/stream_test_support.hpp"
 
+#include <map>
+#include <sstream>
+
 namespace nestlink_test {
 namespace {
 
@@ -48,6 +51,50 @@ TEST(ServerTest, MovesGoOnlyToTheOtherRoleWithOverSet) {
     agent->expect("", "hello");
     second_agent->expect("", "hello");
     seeker->expect("", "hello");
+}
+
+TEST(ServerTest, TheForwardedCopyKeepsTheOriginalsSharing) {
+    running_server server;
+    auto agent = join(server, "Estate Agent");
+    auto seeker = join(server, "Nestseeker");
+    agent->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+    test_client visitor(server.port());
+    // Two empty texts over one area: four objects.
+    const MESSAGE fresh;
+    const auto sent = nestseek::protocol::store(fresh);
+    ASSERT_EQ(sent[291 + 3], 4);
+    visitor.send(fresh);
+    for (test_client* c : {agent.get(), seeker.get()}) {
+        const auto m = c->receive();
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->over());
+        EXPECT_NE(m->client_name(), m->text());
+        EXPECT_EQ(m->client_name()->area(), m->text()->area());
+        // The same layout as what was sent: the object count sits at 291.
+        const auto again = nestseek::protocol::store(*m);
+        EXPECT_EQ(std::vector<std::uint8_t>(again.begin() + 291, again.begin() + 295),
+                  std::vector<std::uint8_t>(sent.begin() + 291, sent.begin() + 295));
+    }
+}
+
+TEST(ServerTest, ATinyBlockStreamIsForwardedWhole) {
+    running_server server;
+    auto agent = join(server, "Estate Agent");
+    auto seeker = join(server, "Nestseeker");
+    agent->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+    // Just under a mebibyte in some 140,000 blocks; one text named twice.
+    agent->send_bytes(nestseek_test::tiny_block_stream(24000, "tiny"));
+    agent->send("Estate Agent", "after");
+    for (test_client* c : {agent.get(), seeker.get()}) {
+        const auto m = c->receive();
+        EXPECT_EQ(text_of(m->text()), "tiny");
+        EXPECT_EQ(m->client_name(), m->text());
+        EXPECT_TRUE(m->over());
+    }
+    seeker->expect("Estate Agent", "after");
+    EXPECT_EQ(server.console_size(), 2u);
 }
 
 TEST(ServerTest, RoleTextsRegisterAndAreNeverForwarded) {
@@ -235,17 +282,215 @@ TEST(ServerTest, AClientThatReadsNothingIsDroppedNotWaitedFor) {
     // The second greeting tells that the sleeper is registered.
     seeker->expect("", "Halleluja");
     seeker->expect("", "Halleluja");
-    // Far more than the socket buffers hold: the sleeper's output piles up.
-    // The seeker takes each message before the next is sent, so only the
-    // sleeper can fall behind, however slowly this test runs.
+    // Far more than the socket buffers hold: the sleeper's output piles up
+    // and holds back the agent's messages until the sleeper, which takes
+    // nothing at all, is dropped; the seeker gets every message.
     for (int i = 0; i < 80; ++i) {
         agent->send(*big);
         const auto m = seeker->receive();
         ASSERT_EQ(m->text()->count(), 200000);
     }
-    EXPECT_TRUE(server.wait_note("takes no data"));
+    EXPECT_TRUE(server.wait_note("took none of its output"));
     const auto lines = server.console(4);
     EXPECT_EQ(lines.back(), "Client disconnected.");
+    EXPECT_EQ(server.console_size(), 4u) << "more than the sleeper was dropped";
+    agent->send("Estate Agent", "still here");
+    seeker->expect("Estate Agent", "still here");
+}
+
+// Connections that hold their slot without registering.
+struct crowd_case {
+    const char* label;
+    int count;
+    std::size_t sent;  // bytes of a registration each sends (0: silent)
+};
+
+void PrintTo(const crowd_case& c, std::ostream* os) { *os << c.label; }
+
+class ServerCrowdTest : public ::testing::TestWithParam<crowd_case> {};
+
+TEST_P(ServerCrowdTest, ANewcomerIsRegisteredPromptlyAndPlayersKeepTheirPlaces) {
+    // Long deadlines: only making room can let the newcomer in.
+    running_server server([](nestlink::server_settings& s) {
+        s.register_deadline = 60s;
+        s.stream_deadline = 60s;
+    });
+    auto seeker = join(server, "Nestseeker");
+    std::vector<std::unique_ptr<test_client>> crowd;
+    for (int i = 0; i < GetParam().count; ++i) {
+        crowd.push_back(std::make_unique<test_client>(server.port()));
+        if (GetParam().sent > 0) crowd.back()->send_bytes(golden_prefix(GetParam().sent));
+    }
+    // The whole crowd is in (the seeker was client 1), so the newcomer's
+    // connect does not queue behind it.
+    ASSERT_TRUE(server.wait_note("client " + std::to_string(GetParam().count + 1) + " accepted"));
+    const std::size_t before = server.console_size();
+    const auto start = std::chrono::steady_clock::now();
+    test_client newcomer(server.port());
+    newcomer.send("Estate Agent", "Estate Agent");
+    // Every line the server writes is checked: the newcomer's registration
+    // comes after the departures of the crowd it displaced.
+    bool registered = false;
+    for (std::size_t n = before + 1; !registered && n < before + 100; ++n) {
+        const auto lines = server.console(n);
+        ASSERT_GE(lines.size(), n) << "the newcomer was never registered";
+        registered = lines.back() == "Estate Agent connected";
+        if (!registered) {
+            EXPECT_EQ(lines.back(), "Client disconnected.");
+        }
+    }
+    EXPECT_TRUE(registered);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    // The registered seeker kept its place.
+    seeker->expect("", "Halleluja");
+    newcomer.expect("", "Halleluja");
+    newcomer.send("Estate Agent", "move");
+    seeker->expect("Estate Agent", "move");
+    server.stop();
+    EXPECT_EQ(server.server().connection_count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crowds, ServerCrowdTest,
+    ::testing::Values(crowd_case{"FifteenSilent", 15, 0}, crowd_case{"FourteenSilent", 14, 0},
+                      crowd_case{"FortySilent", 40, 0}, crowd_case{"FifteenHalfSent", 15, 200},
+                      crowd_case{"FortyWithOnlyTheKindByte", 40, 1}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ServerTest, AClientThatDoesNotRegisterInTimeIsDropped) {
+    running_server server([](nestlink::server_settings& s) { s.register_deadline = 200ms; });
+    auto agent = join(server, "Estate Agent");
+    test_client silent(server.port());
+    EXPECT_TRUE(silent.closed_by_server());
+    EXPECT_TRUE(server.wait_note("not registered within 200 ms"));
+    EXPECT_EQ(server.console(2).back(), "Client disconnected.");
+    // The registered agent stays however long it is quiet.
+    auto seeker = join(server, "Nestseeker");
+    agent->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+}
+
+TEST(ServerTest, AFlooderIsHeldBackToTheSpeedOfASlowButSteadyReader) {
+    running_server server([](nestlink::server_settings& s) { s.max_pending_output = 256 * 1024; });
+    auto flooder = join(server, "Estate Agent");
+    auto reader = join(server, "Nestseeker");
+    flooder->expect("", "Halleluja");
+    reader->expect("", "Halleluja");
+    constexpr int count = 300;
+    constexpr std::size_t size = 100 * 1000;
+    const std::size_t memory_baseline = nestseek_test::live_allocated_bytes();
+    std::thread flood([&] {
+        try {
+            for (int i = 0; i < count; ++i) {
+                std::string text = std::to_string(i) + ":";
+                text.resize(size, static_cast<char>('a' + i % 26));
+                flooder->send("Estate Agent", text);
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the flooder could not send: " << e.what();
+        }
+    });
+    std::size_t most = 0;
+    for (int i = 0; i < count; ++i) {
+        // Some 30 MB/s: far slower than the flood.
+        std::this_thread::sleep_for(3ms);
+        const auto m = reader->receive();
+        const std::string text = text_of(m->text());
+        if (text.size() != size || text.substr(0, text.find(':')) != std::to_string(i)) {
+            ADD_FAILURE() << "message " << i << " lost or out of order: " << text.substr(0, 20);
+            break;
+        }
+        EXPECT_EQ(text.back(), static_cast<char>('a' + i % 26));
+        most = std::max(most, nestseek_test::live_allocated_bytes());
+    }
+    const std::size_t lines = server.console_size();
+    server.stop();
+    flood.join();
+    EXPECT_EQ(lines, 2u) << "somebody was dropped";
+    for (const auto& note : server.notes()) EXPECT_EQ(note.find("dropped"), std::string::npos) << note;
+    // Unbounded, the reader's backlog would pass 20 MB; bounded, the server
+    // holds some 256 KiB of output and a stream or two of input.
+    EXPECT_LT(most, memory_baseline + 8 * 1024 * 1024);
+}
+
+TEST(ServerTest, StreamsHeldBackByASleeperAreNotDroppedAsUnfinished) {
+    // Two agents send at once, so one has a stream half read when the
+    // other's message fills the sleeper's output and the reading stops for
+    // the send deadline (2 s), far longer than the stream deadline (300 ms).
+    running_server server([](nestlink::server_settings& s) { s.max_pending_output = 256 * 1024; });
+    auto first = join(server, "Estate Agent");
+    auto second = join(server, "Estate Agent");
+    auto seeker = join(server, "Nestseeker");
+    auto sleeper = join(server, "Nestseeker");
+    constexpr int count = 40;
+    std::vector<std::thread> senders;
+    for (test_client* agent : {first.get(), second.get()}) {
+        const std::string name = agent == first.get() ? "first " : "second ";
+        senders.emplace_back([agent, name] {
+            try {
+                for (int i = 0; i < count; ++i) {
+                    std::string text = name + std::to_string(i) + " ";
+                    text.resize(150000, 'x');
+                    agent->send("Estate Agent", text);
+                }
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << name << "agent could not send: " << e.what();
+            }
+        });
+    }
+    seeker->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+    std::map<std::string, int> next{{"first", 0}, {"second", 0}};
+    for (int i = 0; i < 2 * count; ++i) {
+        const std::string text = text_of(seeker->receive()->text());
+        std::istringstream words(text);
+        std::string who;
+        int number = -1;
+        words >> who >> number;
+        if (!next.count(who)) {
+            ADD_FAILURE() << "not a message of the agents: " << text.substr(0, 30);
+            break;
+        }
+        EXPECT_EQ(number, next[who]++) << "lost or out of order";
+    }
+    // Whatever happened, the senders end (the server closes on a stop).
+    server.stop();
+    for (auto& t : senders) t.join();
+    EXPECT_TRUE(server.wait_note("took none of its output"));
+    // Four registrations and the sleeper's departure, nothing more.
+    EXPECT_EQ(server.console(5).size(), 5u);
+    for (const auto& note : server.notes()) EXPECT_EQ(note.find("unfinished"), std::string::npos) << note;
+}
+
+TEST(ServerTest, ANewcomerRegistersWhileASleeperHoldsTheReading) {
+    // The sleeper would hold the reading for a minute.
+    running_server server([](nestlink::server_settings& s) {
+        s.max_pending_output = 64 * 1024;
+        s.send_deadline = 60s;
+    });
+    auto flooder = join(server, "Estate Agent");
+    auto sleeper = join(server, "Nestseeker");
+    std::thread flood([&] {
+        try {
+            const auto big = nestseek::make_message("Estate Agent", std::string(200000, 'f'));
+            for (int i = 0; i < 200; ++i) flooder->send(*big);
+        } catch (const std::exception&) {
+            // The server stopped.
+        }
+    });
+    ASSERT_TRUE(server.wait_note("reading held"));
+    // A second agent: the flood does not go to it.
+    const auto start = std::chrono::steady_clock::now();
+    auto newcomer = join(server, "Estate Agent");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    newcomer->expect("", "Halleluja");
+    // A visitor's message waits until the reading goes on: the sleeper goes.
+    test_client visitor(server.port());
+    visitor.send("", "visit");
+    sleeper->close();
+    newcomer->expect("", "visit");
+    server.stop();
+    flood.join();
 }
 
 TEST(ServerTest, ConnectionsBeyondTheCapAreClosedAtOnce) {

@@ -1,18 +1,27 @@
-// Round-trip latency through nestlink_server's relay against a direct
-// loopback ping-pong of the same bytes, and the relay's CPU use while idle.
-// Each side answers in a thread of its own: a round trip through the relay
-// is four hops (agent, relay, seeker, relay, agent), a direct one two.
+// Round-trip latency through nestlink_server against a minimal byte relay
+// on the same four hops (agent, relay, seeker, relay, agent), with a direct
+// loopback ping-pong for information; then the relay's CPU for one stream
+// in tiny blocks against one as long in large blocks, and while idle.
+// Each side answers in a thread of its own. The two relays run side by side
+// and take turns in short batches, so a load that comes and goes on the
+// machine falls on both alike.
 //   build/bench/protocol/relay_latency [round_trips]
+// Exits 1 when a goal is missed: relay p50 within 1.25 times the byte
+// relay's, relay CPU for the tiny-block stream within 2 times the other's.
 #include "protocol/socket.hpp"
 #include "protocol/socket_stream.hpp"
+#include "protocol/stream_test_support.hpp"
 #include "protocol/stream_writer.hpp"
 #include "server/our_server.hpp"
 
+#include <poll.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,12 +33,15 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 namespace protocol = nestseek::protocol;
 
+constexpr double latency_goal = 1.25;
+constexpr double cpu_goal = 2.0;
+
 struct figures {
     double p50_us;
     double p99_us;
 };
 
-figures summarise(std::vector<double>& us) {
+figures summarise(std::vector<double> us) {
     std::sort(us.begin(), us.end());
     return {us[us.size() / 2], us[us.size() * 99 / 100]};
 }
@@ -55,87 +67,252 @@ double process_cpu_seconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-}  // namespace
+protocol::tcp_socket accept_from(protocol::tcp_listener& l) {
+    for (;;) {
+        if (auto s = l.accept_one()) return std::move(*s);
+        pollfd p{l.descriptor(), POLLIN, 0};
+        ::poll(&p, 1, 1000);
+    }
+}
 
-int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 10000;
-    protocol::ignore_sigpipe();
-    const auto agent_move = nestseek::make_message("Estate Agent", "");
-    const auto seeker_move = nestseek::make_message("Nestseeker", "12");
-    const auto agent_bytes = protocol::store(*agent_move);
-    const auto seeker_bytes = protocol::store(*seeker_move);
+// The floor for any relay: a plain poll loop that copies whatever comes
+// from one socket to the other.
+class byte_relay {
+public:
+    byte_relay() : listener_(protocol::tcp_listener::listen_on(0)) {}
+    int port() const { return listener_.port(); }
 
-    // Through the relay.
-    nestlink::server_settings settings;
-    settings.port = 0;
-    settings.console = [](const std::string&) {};
-    settings.diagnostics = [](const std::string&) {};
-    nestlink::OUR_SERVER server(settings);
+    // Takes the two clients in the order they connect, then copies.
+    void run() {
+        std::array<protocol::tcp_socket, 2> side{accept_from(listener_), accept_from(listener_)};
+        std::vector<std::uint8_t> buffer(64 * 1024);
+        while (!stop_) {
+            std::array<pollfd, 2> p{pollfd{side[0].descriptor(), POLLIN, 0}, pollfd{side[1].descriptor(), POLLIN, 0}};
+            if (::poll(p.data(), p.size(), 100) <= 0) continue;
+            for (int i = 0; i < 2; ++i) {
+                if (p[i].revents == 0) continue;
+                const auto n = side[i].receive_some(buffer);
+                if (!n) continue;
+                if (*n == 0) return;
+                side[1 - i].send_all({buffer.data(), *n});
+            }
+        }
+    }
+    void stop() { stop_ = true; }
+
+private:
+    protocol::tcp_listener listener_;
+    std::atomic<bool> stop_{false};
+};
+
+// An agent and a seeker joined through a relay; the seeker answers each
+// move in a thread of its own, as the second computer would.
+class pair_of_clients {
+public:
+    pair_of_clients(int port, bool register_roles, const std::vector<std::uint8_t>& agent_move,
+                    const std::vector<std::uint8_t>& seeker_move)
+        : agent_move_(agent_move), seeker_move_(seeker_move) {
+        agent_ = protocol::tcp_socket::connect_to("127.0.0.1", port);
+        if (register_roles)
+            protocol::independent_store(*nestseek::make_message("Estate Agent", "Estate Agent"), agent_);
+        seeker_ = protocol::tcp_socket::connect_to("127.0.0.1", port);
+        if (register_roles) {
+            protocol::independent_store(*nestseek::make_message("Nestseeker", "Nestseeker"), seeker_);
+            expect_message(agent_);
+            expect_message(seeker_);
+        }
+    }
+
+    void batch(int rounds, std::vector<double>& us) {
+        std::thread seeker_side([&] {
+            for (int i = 0; i < rounds; ++i) {
+                expect_message(seeker_);
+                seeker_.send_all(seeker_move_);
+            }
+        });
+        for (int i = 0; i < rounds; ++i) {
+            const auto start = clock_type::now();
+            agent_.send_all(agent_move_);
+            expect_message(agent_);
+            us.push_back(std::chrono::duration<double, std::micro>(clock_type::now() - start).count());
+        }
+        seeker_side.join();
+    }
+
+    void close() {
+        agent_.close();
+        seeker_.close();
+    }
+
+private:
+    std::vector<std::uint8_t> agent_move_;
+    std::vector<std::uint8_t> seeker_move_;
+    protocol::tcp_socket agent_;
+    protocol::tcp_socket seeker_;
+};
+
+std::size_t blocks_of(const std::vector<std::uint8_t>& stream) {
+    std::size_t n = 0;
+    for (std::size_t at = 1; at + 4 <= stream.size(); ++n) {
+        const std::uint8_t* p = stream.data() + at;
+        at += 4 + ((std::size_t{p[0]} << 24) | (std::size_t{p[1]} << 16) | (std::size_t{p[2]} << 8) | p[3]);
+    }
+    return n;
+}
+
+nestlink::server_settings quiet_settings() {
+    nestlink::server_settings s;
+    s.port = 0;
+    s.console = [](const std::string&) {};
+    s.diagnostics = [](const std::string&) {};
+    return s;
+}
+
+// The relay thread's CPU for `times` copies of `stream` sent by the agent
+// and forwarded to the seeker (and back to the agent).
+double relay_cpu_for(const std::vector<std::uint8_t>& stream, int times) {
+    nestlink::OUR_SERVER server(quiet_settings());
     std::thread relay([&] { server.run(); });
+    ::pthread_setname_np(relay.native_handle(), blocks_of(stream) > 100 ? "tiny" : "large");
     auto agent = protocol::tcp_socket::connect_to("127.0.0.1", server.port());
     protocol::independent_store(*nestseek::make_message("Estate Agent", "Estate Agent"), agent);
     auto seeker = protocol::tcp_socket::connect_to("127.0.0.1", server.port());
     protocol::independent_store(*nestseek::make_message("Nestseeker", "Nestseeker"), seeker);
     expect_message(agent);
     expect_message(seeker);
-
-    // The seeker's client answers each move in a thread of its own, as
-    // the second computer would.
-    std::thread seeker_side([&] {
-        for (int i = 0; i < rounds; ++i) {
-            expect_message(seeker);
-            seeker.send_all(seeker_bytes);
-        }
+    const double before = thread_cpu_seconds(relay);
+    // The message names no role, so its copies go to the agent as well.
+    std::thread sender([&] {
+        for (int i = 0; i < times; ++i) agent.send_all(stream);
     });
+    std::thread agent_reader([&] {
+        for (int i = 0; i < times; ++i) expect_message(agent);
+    });
+    for (int i = 0; i < times; ++i) expect_message(seeker);
+    sender.join();
+    agent_reader.join();
+    const double used = thread_cpu_seconds(relay) - before;
+    server.request_stop();
+    relay.join();
+    return used;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
+    constexpr int batches = 20;
+    protocol::ignore_sigpipe();
+    const auto agent_bytes = protocol::store(*nestseek::make_message("Estate Agent", ""));
+    const auto seeker_bytes = protocol::store(*nestseek::make_message("Nestseeker", "12"));
+
+    nestlink::OUR_SERVER server(quiet_settings());
+    std::thread relay([&] { server.run(); });
+    ::pthread_setname_np(relay.native_handle(), "relay");
+    pair_of_clients through_server(server.port(), true, agent_bytes, seeker_bytes);
+
+    byte_relay floor;
+    std::thread floor_thread([&] { floor.run(); });
+    ::pthread_setname_np(floor_thread.native_handle(), "floor");
+    pair_of_clients through_floor(floor.port(), false, agent_bytes, seeker_bytes);
+
+    auto listener = protocol::tcp_listener::listen_on(0);
+    // Direct: the agent's socket and the accepted one talk without a relay.
+    auto a = protocol::tcp_socket::connect_to("127.0.0.1", listener.port());
+    auto b = accept_from(listener);
+    std::vector<double> direct_us;
+
     std::vector<double> relay_us;
-    relay_us.reserve(static_cast<std::size_t>(rounds));
+    std::vector<double> floor_us;
     const double relay_cpu_before = thread_cpu_seconds(relay);
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = clock_type::now();
-        agent.send_all(agent_bytes);
-        expect_message(agent);
-        relay_us.push_back(std::chrono::duration<double, std::micro>(clock_type::now() - start).count());
+    const double floor_cpu_before = thread_cpu_seconds(floor_thread);
+    // Warm up both, then take turns.
+    std::vector<double> warm;
+    through_server.batch(200, warm);
+    through_floor.batch(200, warm);
+    for (int i = 0; i < batches; ++i) {
+        through_server.batch(rounds / batches, relay_us);
+        through_floor.batch(rounds / batches, floor_us);
+        std::thread peer([&] {
+            for (int j = 0; j < rounds / batches; ++j) {
+                expect_message(b);
+                b.send_all(seeker_bytes);
+            }
+        });
+        for (int j = 0; j < rounds / batches; ++j) {
+            const auto start = clock_type::now();
+            a.send_all(agent_bytes);
+            expect_message(a);
+            direct_us.push_back(std::chrono::duration<double, std::micro>(clock_type::now() - start).count());
+        }
+        peer.join();
     }
-    seeker_side.join();
     const double relay_cpu = thread_cpu_seconds(relay) - relay_cpu_before;
+    const double floor_cpu = thread_cpu_seconds(floor_thread) - floor_cpu_before;
 
     // Idle: both clients connected, nothing sent.
+    floor.stop();
+    floor_thread.join();
+    through_floor.close();
     const double cpu_before = process_cpu_seconds();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const double idle_cpu = process_cpu_seconds() - cpu_before;
-
     server.request_stop();
     relay.join();
 
-    // Direct: the same bytes between two loopback sockets.
-    auto listener = protocol::tcp_listener::listen_on(0);
-    auto a = protocol::tcp_socket::connect_to("127.0.0.1", listener.port());
-    std::optional<protocol::tcp_socket> b;
-    while (!b) b = listener.accept_one();
-    std::thread peer([&] {
-        for (int i = 0; i < rounds; ++i) {
-            expect_message(*b);
-            b->send_all(seeker_bytes);
-        }
-    });
-    std::vector<double> direct_us;
-    direct_us.reserve(static_cast<std::size_t>(rounds));
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = clock_type::now();
-        a.send_all(agent_bytes);
-        expect_message(a);
-        direct_us.push_back(std::chrono::duration<double, std::micro>(clock_type::now() - start).count());
+    // One stream of just under a mebibyte in tiny blocks, and the same
+    // message in large blocks; that one is far shorter without the block
+    // lengths, so it is also sent with a spare area (read, then dropped)
+    // that makes it as long.
+    constexpr int padding = 24000;
+    const auto tiny = nestseek_test::tiny_block_stream(padding, "tiny");
+    const auto same = nestseek_test::tiny_block_stream(padding, "tiny", protocol::block_capacity);
+    const auto with_spare = [&](std::size_t n) {
+        return nestseek_test::tiny_block_stream(padding, "tiny", protocol::block_capacity, n);
+    };
+    const std::size_t header = with_spare(1).size() - same.size() - 1;
+    const auto large = with_spare(tiny.size() - same.size() - header);
+    // The least of some tries each, taken in turns: what a busy machine
+    // adds is not the relay's.
+    constexpr int times = 20;
+    double tiny_cpu = 1e9;
+    double large_cpu = 1e9;
+    double same_cpu = 1e9;
+    for (int i = 0; i < 7; ++i) {
+        tiny_cpu = std::min(tiny_cpu, relay_cpu_for(tiny, times));
+        large_cpu = std::min(large_cpu, relay_cpu_for(large, times));
+        same_cpu = std::min(same_cpu, relay_cpu_for(same, times));
     }
-    peer.join();
 
     const figures r = summarise(relay_us);
+    const figures f = summarise(floor_us);
     const figures d = summarise(direct_us);
-    std::printf("round trips:        %d (stream %zu and %zu bytes)\n", rounds, agent_bytes.size(), seeker_bytes.size());
-    std::printf("through the relay:  p50 %8.1f us   p99 %8.1f us\n", r.p50_us, r.p99_us);
-    std::printf("direct loopback:    p50 %8.1f us   p99 %8.1f us\n", d.p50_us, d.p99_us);
-    std::printf("ratio relay/direct: p50 %8.2f      p99 %8.2f      (goal: within 2)\n", r.p50_us / d.p50_us,
-                r.p99_us / d.p99_us);
-    std::printf("relay CPU per relayed message: %.1f us\n", relay_cpu * 1e6 / (2.0 * rounds));
-    std::printf("relay CPU while idle for 2 s: %.3f s\n", idle_cpu);
-    return 0;
+    const double p50_ratio = r.p50_us / f.p50_us;
+    const double cpu_ratio = tiny_cpu / std::max(large_cpu, 1e-6);
+    std::printf("round trips:             %zu per relay (streams of %zu and %zu bytes)\n", relay_us.size(),
+                agent_bytes.size(), seeker_bytes.size());
+    std::printf("through nestlink_server: p50 %8.1f us   p99 %8.1f us\n", r.p50_us, r.p99_us);
+    std::printf("through a byte relay:    p50 %8.1f us   p99 %8.1f us\n", f.p50_us, f.p99_us);
+    std::printf("ratio server/byte relay: p50 %8.2f      p99 %8.2f      (goal: p50 within %.2f)\n", p50_ratio,
+                r.p99_us / f.p99_us, latency_goal);
+    std::printf("direct loopback:         p50 %8.1f us   p99 %8.1f us   (information)\n", d.p50_us, d.p99_us);
+    std::printf("CPU per relayed message:       %.1f us (byte relay %.1f us)\n",
+                relay_cpu * 1e6 / (2.0 * static_cast<double>(relay_us.size())),
+                floor_cpu * 1e6 / (2.0 * static_cast<double>(floor_us.size())));
+    std::printf("relay CPU while idle for 2 s:  %.3f s\n", idle_cpu);
+    std::printf("relay CPU for %d streams of %zu bytes: %zu blocks each %.3f s, %zu blocks each %.3f s, ratio %.2f "
+                "(goal: within %.2f)\n",
+                times, tiny.size(), blocks_of(tiny), tiny_cpu, blocks_of(large), large_cpu, cpu_ratio, cpu_goal);
+    std::printf("  the same message without the spare area: %zu bytes in %zu blocks, %.3f s (information)\n", same.size(),
+                blocks_of(same), same_cpu);
+    bool met = true;
+    if (p50_ratio > latency_goal) {
+        std::printf("GOAL MISSED: relay p50 %.2f times the byte relay's\n", p50_ratio);
+        met = false;
+    }
+    if (cpu_ratio > cpu_goal) {
+        std::printf("GOAL MISSED: tiny blocks cost %.2f times the CPU of large ones\n", cpu_ratio);
+        met = false;
+    }
+    return met ? 0 : 1;
 }
