@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 
 namespace nestseek::protocol {
 namespace {
@@ -53,7 +54,28 @@ void unique_fd::reset(int fd) noexcept {
 
 void ignore_sigpipe() { std::signal(SIGPIPE, SIG_IGN); }
 
-tcp_socket tcp_socket::connect_to(const std::string& host, int port) {
+namespace {
+
+// Connects `fd` (non-blocking) to `address`; 0 or the error number.
+int connect_one(int fd, const addrinfo& address, std::optional<std::chrono::milliseconds> patience) {
+    if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0) return 0;
+    if (errno != EINPROGRESS && errno != EINTR) return errno;
+    pollfd p{fd, POLLOUT, 0};
+    int n;
+    do {
+        n = ::poll(&p, 1, patience ? static_cast<int>(patience->count()) : -1);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return n == 0 ? ETIMEDOUT : errno;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+    return error;
+}
+
+}  // namespace
+
+tcp_socket tcp_socket::connect_to(const std::string& host, int port,
+                                  std::optional<std::chrono::milliseconds> patience) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -61,26 +83,22 @@ tcp_socket tcp_socket::connect_to(const std::string& host, int port) {
     const std::string service = std::to_string(port);
     const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
     if (rc != 0) throw socket_error("getaddrinfo " + host + ": " + ::gai_strerror(rc), 0);
+    std::unique_ptr<addrinfo, void (*)(addrinfo*)> list(found, ::freeaddrinfo);
     int last_error = ECONNREFUSED;
     for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
-        unique_fd fd(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
+        unique_fd fd(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol));
         if (!fd) {
             last_error = errno;
             continue;
         }
-        int r;
-        do {
-            r = ::connect(fd.get(), a->ai_addr, a->ai_addrlen);
-        } while (r != 0 && errno == EINTR);
-        if (r == 0) {
-            ::freeaddrinfo(found);
+        last_error = connect_one(fd.get(), *a, patience);
+        if (last_error == 0) {
             tcp_socket s(std::move(fd));
+            s.set_blocking(true);
             s.set_no_delay();
             return s;
         }
-        last_error = errno;
     }
-    ::freeaddrinfo(found);
     fail_call("connect " + host + ":" + service, last_error);
 }
 

@@ -49,8 +49,11 @@ public:
     tcp_socket() = default;
     explicit tcp_socket(unique_fd fd) : fd_(std::move(fd)) {}
 
-    // Resolves `host` and connects (blocking) to the first address that takes it.
-    static tcp_socket connect_to(const std::string& host, int port);
+    // Resolves `host` and connects (blocking) to the first address that takes
+    // it; with `patience`, an address that does not answer within that time
+    // is given up.
+    static tcp_socket connect_to(const std::string& host, int port,
+                                 std::optional<std::chrono::milliseconds> patience = std::nullopt);
 
     int descriptor() const noexcept { return fd_.get(); }
     bool is_open() const noexcept { return static_cast<bool>(fd_); }

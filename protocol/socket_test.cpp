@@ -271,5 +271,25 @@ TEST(SocketTest, ConnectingWhereNobodyListensFails) {
     EXPECT_THROW(tcp_listener::listen_on(65536 + port), socket_error);
 }
 
+TEST(SocketTest, ConnectingWithPatienceGivesUpOnAnAddressThatDoesNotAnswer) {
+    // A listener that accepts nobody: once its queue is full, further
+    // handshakes go unanswered.
+    auto l = tcp_listener::listen_on(0, 0);
+    std::vector<tcp_socket> queued;
+    bool timed_out = false;
+    for (int i = 0; i < 8 && !timed_out; ++i) {
+        try {
+            queued.push_back(tcp_socket::connect_to("127.0.0.1", l.port(), std::chrono::milliseconds(300)));
+        } catch (const socket_error& e) {
+            EXPECT_NE(std::string(e.what()).find("timed out"), std::string::npos) << e.what();
+            timed_out = true;
+        }
+    }
+    EXPECT_TRUE(timed_out);
+    // A connection that is taken comes back blocking, like one made without patience.
+    ASSERT_FALSE(queued.empty());
+    EXPECT_TRUE(queued.front().is_blocking());
+}
+
 }  // namespace
 }  // namespace nestseek::protocol

@@ -2,73 +2,19 @@
 
 #include "support/contracts.hpp"
 
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <iostream>
 
 namespace nestseek {
-namespace {
-
-// Connects to the first address of `host` that takes the connection within
-// `patience`; an address that does not answer is given up after that time.
-protocol::tcp_socket connect_within(const std::string& host, int port, std::chrono::milliseconds patience) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
-    if (rc != 0) throw protocol::socket_error("host " + host + ": " + ::gai_strerror(rc), 0);
-    std::unique_ptr<addrinfo, void (*)(addrinfo*)> list(found, ::freeaddrinfo);
-    int last_error = ECONNREFUSED;
-    for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
-        protocol::unique_fd fd(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol));
-        if (!fd) {
-            last_error = errno;
-            continue;
-        }
-        if (::connect(fd.get(), a->ai_addr, a->ai_addrlen) != 0) {
-            if (errno != EINPROGRESS && errno != EINTR) {
-                last_error = errno;
-                continue;
-            }
-            pollfd p{fd.get(), POLLOUT, 0};
-            int n;
-            do {
-                n = ::poll(&p, 1, static_cast<int>(patience.count()));
-            } while (n < 0 && errno == EINTR);
-            if (n <= 0) {
-                last_error = n == 0 ? ETIMEDOUT : errno;
-                continue;
-            }
-            int error = 0;
-            socklen_t length = sizeof error;
-            if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
-            if (error != 0) {
-                last_error = error;
-                continue;
-            }
-        }
-        protocol::tcp_socket s(std::move(fd));
-        s.set_no_delay();
-        return s;
-    }
-    throw protocol::socket_error("connect " + host + ":" + service + ": " + std::strerror(last_error), last_error);
-}
-
-}  // namespace
 
 OUR_CLIENT::OUR_CLIENT(const std::string& a_host, int a_port) {
     support::require(a_port >= 1, "a_valid_port");
     support::require(!a_host.empty(), "a_valid_name");
     try {
         protocol::ignore_sigpipe();
-        in_out_ = std::make_shared<protocol::tcp_socket>(connect_within(a_host, a_port, connect_timeout));
+        in_out_ = std::make_shared<protocol::tcp_socket>(
+            protocol::tcp_socket::connect_to(a_host, a_port, connect_timeout));
         // Reads never wait; a send waits for room (see tcp_socket::send_all).
         in_out_->set_blocking(false);
         max_to_poll_ = in_out_->descriptor();
