@@ -1,6 +1,7 @@
 // The controller driven offscreen: whole Demo games on the little harbour
 // map, a Seek game played by clicks, map errors, breaks, the view.
 #include "client/controller/main_controller.hpp"
+#include "client/controller/scripted_controller.hpp"
 #include "client/window/game_dialog.hpp"
 #include "client/window/main_window.hpp"
 #include "client/window/player_info_box.hpp"
@@ -31,49 +32,14 @@ namespace {
 
 using namespace nestseek;
 
-struct choice {
-    int mode = GAME::demo_game;
-    int seekers = 3;
-    bool big = false;
-};
-
-class controller_fixture : public ::testing::Test {
+class controller_fixture : public scripted_controller_fixture {
 protected:
-    controller_fixture() {
-        c.set_pauses(0, 0);
-        c.set_inform([this](const std::string& t) { shown.push_back(t); });
-        c.set_dialog_runner([this](QDialog& d) {
-            auto& g = dynamic_cast<GAME_DIALOG&>(d);
-            seen_mode = g.demo_mode()->isChecked() ? GAME::demo_game : g.seek_mode()->isChecked() ? GAME::seek_game : 0;
-            seen_seekers = g.number_of_seekers()->value();
-            seen_big = g.big_map()->isChecked();
-            if (!accept) return static_cast<int>(QDialog::Rejected);
-            QRadioButton* modes[] = {nullptr, g.seek_mode(), g.escape_mode(), g.versus_mode(), g.demo_mode()};
-            modes[next.mode]->setChecked(true);
-            g.number_of_seekers()->setValue(next.seekers);
-            (next.big ? g.big_map() : g.little_map())->setChecked(true);
-            return static_cast<int>(QDialog::Accepted);
-        });
-        c.game().set_random_seed(11);
-    }
-    ~controller_fixture() override { c.close(); }
+    controller_fixture() { c.game().set_random_seed(11); }
 
-    // Runs the event loop until the game loop stops or the budget ends.
-    void run_until_idle(int budget = 20000) {
-        for (int i = 0; i < budget && c.idle_action_pending(); ++i) QApplication::processEvents();
-    }
     QPoint pixel_of(const PLACE& p) const {
         const COORDINATE& at = *p.position();
         return c.main_window().canvas()->to_pixel(REAL_COORDINATE(static_cast<float>(at.x()), static_cast<float>(at.y())));
     }
-
-    MAIN_CONTROLLER c;
-    std::vector<std::string> shown;
-    choice next;
-    bool accept = true;
-    int seen_mode = -1;
-    int seen_seekers = -1;
-    bool seen_big = false;
 };
 
 TEST_F(controller_fixture, starts_in_the_selection_mode_with_no_game) {

@@ -2,6 +2,7 @@
 // circle at the end, the end text, and the window after a start that
 // failed or was refused.
 #include "client/controller/main_controller.hpp"
+#include "client/controller/scripted_controller.hpp"
 #include "client/window/game_dialog.hpp"
 #include "client/window/main_window.hpp"
 #include "client/window/source_folder.hpp"
@@ -34,39 +35,16 @@ namespace {
 
 using namespace nestseek;
 
-struct choice {
-    int mode = GAME::demo_game;
-    int seekers = 3;
-    bool big = false;
-};
-
-class view_fixture : public ::testing::Test {
+class view_fixture : public scripted_controller_fixture {
 protected:
-    view_fixture() {
-        std::filesystem::current_path(source_folder());
-        c.set_pauses(0, 0);
-        c.set_inform([this](const std::string& t) { shown.push_back(t); });
-        c.set_dialog_runner([this](QDialog& d) {
-            auto& g = dynamic_cast<GAME_DIALOG&>(d);
-            seen_seekers = g.number_of_seekers()->value();
-            seen_demo = g.demo_mode()->isChecked();
-            if (!accept) return static_cast<int>(QDialog::Rejected);
-            QRadioButton* modes[] = {nullptr, g.seek_mode(), g.escape_mode(), g.versus_mode(), g.demo_mode()};
-            modes[next.mode]->setChecked(true);
-            g.number_of_seekers()->setValue(next.seekers);
-            (next.big ? g.big_map() : g.little_map())->setChecked(true);
-            return static_cast<int>(QDialog::Accepted);
-        });
-    }
+    view_fixture() { std::filesystem::current_path(source_folder()); }
     ~view_fixture() override {
         c.close();
         std::filesystem::current_path(source_folder());
     }
 
     MAP_CANVAS& canvas() const { return *c.main_window().canvas(); }
-    void run_until_idle(int budget = 200000) {
-        for (int i = 0; i < budget && c.idle_action_pending(); ++i) QApplication::processEvents();
-    }
+    void run_until_idle(int budget = 200000) { scripted_controller_fixture::run_until_idle(budget); }
     // Passes of the event loop with nothing from the player: pending
     // redraws and idle calls run.
     static void idle_passes(int n = 30) {
@@ -117,12 +95,6 @@ protected:
                at.y() - 30 > v.lower_bound() && at.y() + 30 < v.lower_bound() + v.height();
     }
 
-    MAIN_CONTROLLER c;
-    std::vector<std::string> shown;
-    choice next;
-    bool accept = true;
-    int seen_seekers = -1;
-    bool seen_demo = false;
 };
 
 // The largest x and y of the city's places: the city lies in (0, 0)-(X, Y).
@@ -255,7 +227,7 @@ TEST_F(view_fixture, after_a_failed_first_start_the_dialog_keeps_the_choices) {
     accept = false;
     c.open_game_dialog();
     EXPECT_EQ(seen_seekers, 6);
-    EXPECT_TRUE(seen_demo);
+    EXPECT_EQ(seen_mode, GAME::demo_game);
 }
 
 TEST_F(view_fixture, a_refused_start_leaves_nothing_of_the_last_game) {
@@ -297,7 +269,7 @@ TEST_F(view_fixture, a_refused_start_leaves_nothing_of_the_last_game) {
     accept = false;
     c.open_game_dialog();
     EXPECT_EQ(seen_seekers, 3);
-    EXPECT_TRUE(seen_demo);
+    EXPECT_EQ(seen_mode, GAME::demo_game);
 }
 
 }  // namespace
