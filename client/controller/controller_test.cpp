@@ -212,12 +212,7 @@ TEST_F(controller_fixture, broken_and_refused_maps_are_reported) {
     EXPECT_FALSE(shown[0].empty());
     EXPECT_EQ(c.city(), nullptr);
     // The little map without its main station: it loads, the game refuses.
-    std::ifstream in(source_folder() + "/data/harbor_little_city.xml");
-    std::string map((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (std::size_t at = map.find("Hauptbahnhof"); at != std::string::npos; at = map.find("Hauptbahnhof"))
-        map.replace(at, 12, "Zentrum");
-    std::ofstream(dir / "no_station.xml") << map;
-    c.open_map((dir / "no_station.xml").string());
+    c.open_map(write_map_without_main_station(dir).string());
     ASSERT_NE(c.city(), nullptr) << (shown.empty() ? "" : shown.back());
     shown.clear();
     c.open_game_dialog();

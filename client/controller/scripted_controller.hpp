@@ -5,6 +5,7 @@
 
 #include "client/controller/main_controller.hpp"
 #include "client/window/game_dialog.hpp"
+#include "client/window/source_folder.hpp"
 #include "game/game.hpp"
 
 #include <QApplication>
@@ -14,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,17 @@ struct choice {
     int seekers = 3;
     bool big = false;
 };
+
+// The little map again, without its main station, as `dir`/no_station.xml:
+// it loads under the same city name, and a game refuses to start on it.
+inline std::filesystem::path write_map_without_main_station(const std::filesystem::path& dir) {
+    std::ifstream in(source_folder() + "/data/harbor_little_city.xml");
+    std::string map((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at = map.find("Hauptbahnhof"); at != std::string::npos; at = map.find("Hauptbahnhof"))
+        map.replace(at, 12, "Zentrum");
+    std::ofstream(dir / "no_station.xml") << map;
+    return dir / "no_station.xml";
+}
 
 class scripted_controller_fixture : public ::testing::Test {
 protected:

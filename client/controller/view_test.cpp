@@ -241,12 +241,7 @@ TEST_F(view_fixture, a_refused_start_leaves_nothing_of_the_last_game) {
     // same city name, and the game refuses to start on it.
     const auto dir = std::filesystem::temp_directory_path() / "nestseek_view_test_refused";
     std::filesystem::create_directories(dir);
-    std::ifstream in(source_folder() + "/data/harbor_little_city.xml");
-    std::string map((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (std::size_t at = map.find("Hauptbahnhof"); at != std::string::npos; at = map.find("Hauptbahnhof"))
-        map.replace(at, 12, "Zentrum");
-    std::ofstream(dir / "no_station.xml") << map;
-    c.open_map((dir / "no_station.xml").string());
+    c.open_map(write_map_without_main_station(dir).string());
     ASSERT_NE(c.city(), nullptr);
     shown.clear();
     c.open_game_dialog();
