@@ -82,27 +82,30 @@ TEST(our_client, a_half_received_message_waits_in_the_buffer) {
         cv.notify_all();
     };
     scripted_peer peer([&](protocol::tcp_socket& s) {
+        wait_step(1);
         s.send_all(std::span(bytes.data(), 3));
         next_step();
-        wait_step(2);
+        wait_step(3);
         s.send_all(std::span(bytes.data() + 3, bytes.size() - 3));
         protocol::independent_store(*nestseek::make_message("", "Down"), s);
         next_step();
-        wait_step(4);
+        wait_step(5);
     });
     OUR_CLIENT client("localhost", peer.port());
-    EXPECT_FALSE(client.scan_from_server());  // nothing yet, and no wait
-    wait_step(1);
+    EXPECT_FALSE(client.scan_from_server());  // nothing sent yet, and no wait
+    next_step();
+    wait_step(2);
     ASSERT_TRUE(client.wait_readable(20s));
     EXPECT_FALSE(client.scan_from_server());
     EXPECT_EQ(client.buffered(), 3u);
     next_step();
-    wait_step(3);
-    // Both messages are in; each scan takes one.
-    ASSERT_TRUE(client.scan_from_server());
+    wait_step(4);
+    // Both messages are sent; each scan takes one.
+    for (int i = 0; i < 100 && !client.scan_from_server(); ++i) ASSERT_TRUE(client.wait_readable(20s));
+    ASSERT_NE(client.message_in(), nullptr);
     EXPECT_EQ(nestseek::text_of(client.message_in()->text()), "Move: Zeldale");
     EXPECT_FALSE(client.over());
-    ASSERT_TRUE(client.scan_from_server());
+    for (int i = 0; i < 100 && !client.scan_from_server(); ++i) ASSERT_TRUE(client.wait_readable(20s));
     EXPECT_EQ(nestseek::text_of(client.message_in()->text()), "Down");
     EXPECT_FALSE(client.scan_from_server());
     EXPECT_EQ(client.buffered(), 0u);
