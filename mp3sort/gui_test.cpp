@@ -407,6 +407,16 @@ TEST(ResultDialogs, CdTreeListsSetAsideDirectoriesAfterTheCds) {
     plain.reject();
 }
 
+// Chooses root/in as the folder to sort and root/out as the output.
+void choose_in_and_out(DIRECTORY_DIALOG& chooser) {
+    MY_TREE_NODE* top = node(chooser.tree()->topLevelItem(0));
+    top->setExpanded(true);
+    chooser.tree()->setCurrentItem(top->child_node(1));  // in
+    chooser.add_button()->click();
+    chooser.tree()->setCurrentItem(top->child_node(2));  // out
+    chooser.set_output_button()->click();
+}
+
 // Through the real modal dialogs: choose, look at the files, save.
 TEST(MainWindowJobs, SortingJobWritesAfterSpeichern) {
     sample_tree t;
@@ -416,12 +426,7 @@ TEST(MainWindowJobs, SortingJobWritesAfterSpeichern) {
     window.show();
     bool files_seen = false, sorted_seen = false;
     when_shown<DIRECTORY_DIALOG>([&](DIRECTORY_DIALOG& chooser) {
-        MY_TREE_NODE* top = node(chooser.tree()->topLevelItem(0));
-        top->setExpanded(true);
-        chooser.tree()->setCurrentItem(top->child_node(1));  // in
-        chooser.add_button()->click();
-        chooser.tree()->setCurrentItem(top->child_node(2));  // out
-        chooser.set_output_button()->click();
+        choose_in_and_out(chooser);
         when_shown<DISPLAY_FILES_DIALOG>([&](DISPLAY_FILES_DIALOG& files) {
             files_seen = true;
             EXPECT_EQ(rows_of(files.list()), (std::vector<std::string>{t.root / "in/a.mp3", t.root / "in/b.mp3",
@@ -445,12 +450,7 @@ TEST(MainWindowJobs, SortingJobWritesAfterSpeichern) {
 
 // Chooses root/in and root/out in the chooser, then saves.
 void choose_in_and_out_and_save(DIRECTORY_DIALOG& chooser) {
-    MY_TREE_NODE* top = node(chooser.tree()->topLevelItem(0));
-    top->setExpanded(true);
-    chooser.tree()->setCurrentItem(top->child_node(1));  // in
-    chooser.add_button()->click();
-    chooser.tree()->setCurrentItem(top->child_node(2));  // out
-    chooser.set_output_button()->click();
+    choose_in_and_out(chooser);
     when_shown<DISPLAY_FILES_DIALOG>([](DISPLAY_FILES_DIALOG& files) {
         when_shown<DISPLAY_SORTED_DIALOG>([](DISPLAY_SORTED_DIALOG& sorted) { sorted.ok_button()->click(); });
         files.close();
