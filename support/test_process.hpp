@@ -52,26 +52,30 @@ struct child {
     std::filesystem::path out;
     std::filesystem::path err;
 
-    // Its exit status, 128 + the signal when a signal ended it.
+    // Whether a started program has not been waited for yet.
+    bool running() const { return pid > 0; }
+    // Its exit status, 128 + the signal when a signal ended it; -1 when no
+    // program runs (never started, or waited for already): a pid of -1
+    // would wait for any child.
     int wait() {
+        if (!running()) return -1;
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        const pid_t waited = ::waitpid(pid, &status, 0);
         pid = -1;
+        if (waited <= 0) return -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    // Signals the program and waits for it; -1 when none runs (kill(-1)
+    // would signal every process the caller may signal).
     int stop(int a_signal) {
+        if (!running()) return -1;
         ::kill(pid, a_signal);
         return wait();
     }
     child() = default;
     child(const child&) = delete;
     child& operator=(const child&) = delete;
-    ~child() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            wait();
-        }
-    }
+    ~child() { stop(SIGKILL); }
 };
 
 // Starts args[0] with `args` in `dir`, its output in dir/name.out and
