@@ -2,13 +2,15 @@
 #include "game/brain.hpp"
 
 #include "game/test_support.hpp"
-#include "model/contract_expect.hpp"
+#include "support/contract_expect.hpp"
 
 #include <climits>
 #include <cmath>
 
 namespace nestseek_test {
 namespace {
+
+using support::testing::expect_precondition;
 
 // The player stands at O (0, 0); R is the reference place. Each case gives
 // the far ends' positions; the moves are bus links O-Pi in that order.

@@ -1,10 +1,12 @@
 // The turn cycle, the endings, the agent's visibility and the start.
 #include "game/test_support.hpp"
 
-#include "model/contract_expect.hpp"
+#include "support/contract_expect.hpp"
 
 namespace nestseek_test {
 namespace {
+
+using support::testing::expect_precondition;
 
 // Islands: Hauptbahnhof-Z, X-X2, Y-Y2 by bus; a place "Stuck" with a
 // walking path only; a tram line S-T-Z and a bus Z-X.

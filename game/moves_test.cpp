@@ -1,10 +1,12 @@
 // Possible moves: which links count, blocked places, the two-stop tram ride.
 #include "game/test_support.hpp"
 
-#include "model/contract_expect.hpp"
+#include "support/contract_expect.hpp"
 
 namespace nestseek_test {
 namespace {
+
+using support::testing::expect_precondition;
 
 // Tram W-X-Y-Z (undirected), a bus X-Y beside it, metro X-V, walking V-U,
 // rail W-U; a directed tram line A->B->C->E; a ring P-Q-R closed by a

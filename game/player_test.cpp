@@ -2,12 +2,15 @@
 #include "game/player_factory.hpp"
 #include "game/test_support.hpp"
 
-#include "model/contract_expect.hpp"
+#include "support/contract_expect.hpp"
 
 #include <set>
 
 namespace nestseek_test {
 namespace {
+
+using support::testing::expect_precondition;
+using support::testing::expect_violation;
 
 TEST(players, tickets_brains_and_places_at_creation) {
     city_builder c;

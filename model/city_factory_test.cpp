@@ -1,6 +1,6 @@
 #include "model/city.hpp"
 #include "model/city_factory.hpp"
-#include "model/contract_expect.hpp"
+#include "support/contract_expect.hpp"
 #include "model/line.hpp"
 #include "model/link.hpp"
 #include "model/place.hpp"
@@ -15,7 +15,7 @@
 #include <vector>
 
 using namespace nestseek;
-using nestseek_test::expect_precondition;
+using support::testing::expect_precondition;
 using nestseek_test::recording_factory;
 
 namespace {

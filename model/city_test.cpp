@@ -1,5 +1,5 @@
 #include "model/city.hpp"
-#include "model/contract_expect.hpp"
+#include "support/contract_expect.hpp"
 #include "model/place.hpp"
 #include "model/station.hpp"
 #include "model/text_table.hpp"
@@ -11,8 +11,8 @@
 #include <vector>
 
 using namespace nestseek;
-using nestseek_test::expect_precondition;
-using nestseek_test::expect_violation;
+using support::testing::expect_precondition;
+using support::testing::expect_violation;
 
 TEST(TextTable, KeepsFirstInsertionOrderAndReplacesInPlace) {
     text_table<int> table;

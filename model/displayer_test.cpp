@@ -1,5 +1,5 @@
 #include "model/city.hpp"
-#include "model/contract_expect.hpp"
+#include "support/contract_expect.hpp"
 #include "model/displayer.hpp"
 #include "model/link.hpp"
 #include "model/line.hpp"
@@ -11,8 +11,8 @@
 #include <memory>
 
 using namespace nestseek;
-using nestseek_test::expect_precondition;
-using nestseek_test::expect_violation;
+using support::testing::expect_precondition;
+using support::testing::expect_violation;
 using nestseek_test::test_displayer;
 
 TEST(Displayer, NewElementsHaveNoDisplayer) {

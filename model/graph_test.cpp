@@ -1,4 +1,4 @@
-#include "model/contract_expect.hpp"
+#include "support/contract_expect.hpp"
 #include "model/graph.hpp"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 using nestseek::EDGE;
 using nestseek::GRAPH;
-using nestseek_test::expect_precondition;
+using support::testing::expect_precondition;
 
 namespace {
 

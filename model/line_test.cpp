@@ -1,4 +1,4 @@
-#include "model/contract_expect.hpp"
+#include "support/contract_expect.hpp"
 #include "model/line.hpp"
 #include "model/link.hpp"
 #include "model/place.hpp"
@@ -10,7 +10,7 @@
 #include <vector>
 
 using namespace nestseek;
-using nestseek_test::expect_precondition;
+using support::testing::expect_precondition;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/contract_expect.hpp"
+#include "support/contract_expect.hpp"
 #include "model/link.hpp"
 #include "model/place.hpp"
 
@@ -8,8 +8,8 @@
 #include <memory>
 
 using namespace nestseek;
-using nestseek_test::expect_precondition;
-using nestseek_test::expect_violation;
+using support::testing::expect_precondition;
+using support::testing::expect_violation;
 
 TEST(Link, ShortcutsMakeUndirectedLinksOfTheirType) {
     PLACE a("A"), b("B");

@@ -1,4 +1,4 @@
-#include "model/contract_expect.hpp"
+#include "support/contract_expect.hpp"
 #include "model/link.hpp"
 #include "model/one_way_line.hpp"
 #include "model/place.hpp"
@@ -9,7 +9,7 @@
 #include <vector>
 
 using namespace nestseek;
-using nestseek_test::expect_precondition;
+using support::testing::expect_precondition;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "model/line_link_type_constants.hpp"
 #include "model/link.hpp"
 #include "model/line.hpp"
-#include "model/contract_expect.hpp"
+#include "support/contract_expect.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST(LinkTypes, ConstantsAreTheSevenTextsSharedByEveryHeir) {
 }
 
 TEST(LinkTypes, EmptyTypeFailsEveryPredicate) {
-    using nestseek_test::expect_precondition;
+    using support::testing::expect_precondition;
     expect_precondition([] { types::is_valid_type(""); }, "a_type_not_empty");
     expect_precondition([] { types::is_walking(""); }, "a_type_not_empty");
     expect_precondition([] { types::is_bus(""); }, "a_type_not_empty");

@@ -1,7 +1,7 @@
 #include "protocol/connection.hpp"
 #include "protocol/message.hpp"
 #include "protocol/stream_writer.hpp"
-#include "model/contract_expect.hpp"
+#include "support/contract_expect.hpp"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ TEST(ConnectionTest, KeepsACopyOfTheRoleAndTracksWaiting) {
     c.set_client_name(role);
     role->set("Estate Agent");
     EXPECT_EQ(text_of(c.client_name()), "Nestseeker");
-    nestseek_test::expect_precondition([&] { c.set_client_name(nullptr); }, "s_exists");
+    support::testing::expect_precondition([&] { c.set_client_name(nullptr); }, "s_exists");
 }
 
 }  // namespace

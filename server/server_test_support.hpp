@@ -1,11 +1,8 @@
-// Test helpers: a server running on an ephemeral port in a thread of its
-// own, and clients that speak to it over loopback.
+// Test helpers of the server: a server running on an ephemeral port in a
+// thread of its own; its clients are the protocol's test peers.
 #pragma once
 
-#include "protocol/printable.hpp"
-#include "protocol/socket.hpp"
-#include "protocol/socket_stream.hpp"
-#include "protocol/stream_writer.hpp"
+#include "protocol/test_peer.hpp"
 #include "server/our_server.hpp"
 
 #include <gtest/gtest.h>
@@ -22,8 +19,8 @@ using nestseek::MESSAGE;
 using nestseek::text_of;
 namespace protocol = nestseek::protocol;
 
-// Generous: only a broken server makes a wait run out.
-inline constexpr auto patience = std::chrono::seconds(20);
+using nestseek::protocol::testing::patience;
+using nestseek::protocol::testing::test_client;
 
 class running_server {
 public:
@@ -103,51 +100,6 @@ private:
     std::vector<std::string> lines_;
     std::vector<std::string> notes_;
     std::exception_ptr failure_;
-};
-
-class test_client {
-public:
-    explicit test_client(int port) : socket_(protocol::tcp_socket::connect_to("127.0.0.1", port)) {}
-
-    void send(const MESSAGE& m) { protocol::independent_store(m, socket_); }
-    void send_bytes(const std::vector<std::uint8_t>& b) { socket_.send_all(b); }
-    void send(const std::string& client_name, const std::string& text, bool over = false, bool my_turn = false) {
-        send(*nestseek::make_message(client_name, text, over, my_turn));
-    }
-    void leave() {
-        MESSAGE m;
-        m.set_over(true);
-        send(m);
-    }
-
-    // The next message; fails the test when none comes.
-    std::shared_ptr<MESSAGE> receive() {
-        if (!socket_.wait_readable(patience)) {
-            ADD_FAILURE() << "no message came";
-            return nestseek::make_message("", "(nothing)");
-        }
-        return protocol::retrieve_from(socket_).message;
-    }
-    void expect(const std::string& client_name, const std::string& text, bool over = true, bool my_turn = false) {
-        const auto m = receive();
-        ASSERT_NE(m, nullptr);
-        EXPECT_EQ(nestseek::protocol::printable(text_of(m->client_name()), 40), client_name);
-        EXPECT_EQ(nestseek::protocol::printable(text_of(m->text()), 40), text);
-        EXPECT_EQ(m->over(), over);
-        EXPECT_EQ(m->my_turn(), my_turn);
-    }
-    // True when the server closed this connection.
-    bool closed_by_server() {
-        if (!socket_.wait_readable(patience)) return false;
-        std::uint8_t b;
-        const auto n = socket_.receive_some({&b, 1});
-        return n && *n == 0;
-    }
-    void close() { socket_.close(); }
-    protocol::tcp_socket& socket() { return socket_; }
-
-private:
-    protocol::tcp_socket socket_;
 };
 
 // Connects and registers; waits until the server has written its line.

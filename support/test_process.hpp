@@ -126,4 +126,26 @@ inline int start_relay(child& server, const std::string& binary, const std::file
     return std::stoi(m[1]);
 }
 
+// The relay program (`binary`) running on a port of the system's choice
+// in a scratch folder of its own, stopped at the end.
+class relay_process {
+public:
+    explicit relay_process(const std::string& a_binary) {
+        port_ = start_relay(server_, a_binary, dir_.path());
+        if (port_ == 0) ADD_FAILURE() << "the relay never said its port";
+    }
+
+    int port() const { return port_; }
+    // Its exit status, 128 + the signal when a signal ended it.
+    int stop(int a_signal) { return server_.stop(a_signal); }
+    // What it wrote on standard output and standard error so far.
+    std::string console() const { return read_file(server_.out); }
+    std::string diagnostics() const { return read_file(server_.err); }
+
+private:
+    scratch_dir dir_{"suite_relay"};
+    child server_;
+    int port_ = 0;
+};
+
 }  // namespace support::testing

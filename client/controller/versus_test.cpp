@@ -4,7 +4,6 @@
 // cases end the game with a message and leave the window usable; and one
 // controller against a scripted other side shows what goes on the wire.
 #include "client/controller/main_controller.hpp"
-#include "client/controller/server_process.hpp"
 #include "client/message/versus_text.hpp"
 #include "client/network/our_client.hpp"
 #include "client/window/game_dialog.hpp"
@@ -20,6 +19,7 @@
 #include "model/coordinate.hpp"
 #include "model/place.hpp"
 #include "server/server_test_support.hpp"
+#include "support/test_process.hpp"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -36,6 +36,11 @@ namespace {
 
 using namespace nestseek;
 using namespace std::chrono_literals;
+
+// The nestlink_server program itself.
+struct server_process : support::testing::relay_process {
+    server_process() : relay_process(NESTLINK_SERVER_BINARY) {}
+};
 
 // Runs the event loop until `done` holds; the deadline only guards
 // against a hang.

@@ -3,7 +3,7 @@
 #include "display/city_displayer.hpp"
 #include "drawing/drawable_pixmap.hpp"
 #include "drawing/map_canvas.hpp"
-#include "model/contract_expect.hpp"
+#include "support/contract_expect.hpp"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 using namespace nestseek;
 using nestseek_test::built_city;
 using nestseek_test::displayer_of;
-using nestseek_test::expect_precondition;
+using support::testing::expect_precondition;
 using nestseek_test::temporary_directory;
 
 std::vector<DRAWABLE_OBJECT*> raw(const DRAWABLE_LIST& list) {

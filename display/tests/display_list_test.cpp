@@ -2,7 +2,7 @@
 #include "display/element_displayer.hpp"
 #include "display/shared_displayer.hpp"
 #include "drawing/drawable_circle.hpp"
-#include "model/contract_expect.hpp"
+#include "support/contract_expect.hpp"
 #include "model/coordinate.hpp"
 #include "model/place.hpp"
 
@@ -14,8 +14,8 @@
 namespace {
 
 using namespace nestseek;
-using nestseek_test::expect_precondition;
-using nestseek_test::expect_violation;
+using support::testing::expect_precondition;
+using support::testing::expect_violation;
 
 // Named figures, so that list contents read as text.
 struct figures {

@@ -1,7 +1,7 @@
 // Place, link and line displayers, the accessor and the factory.
 #include "city_fixture.hpp"
 #include "display/displayer_accessor.hpp"
-#include "model/contract_expect.hpp"
+#include "support/contract_expect.hpp"
 #include "model/test_displayers.hpp"
 
 #include <QImage>
@@ -15,8 +15,8 @@ namespace {
 using namespace nestseek;
 using nestseek_test::built_city;
 using nestseek_test::displayer_of;
-using nestseek_test::expect_precondition;
-using nestseek_test::expect_violation;
+using support::testing::expect_precondition;
+using support::testing::expect_violation;
 using nestseek_test::temporary_directory;
 
 template <class F>

@@ -2,7 +2,7 @@
 #include "drawing/drawable_circle.hpp"
 #include "drawing/drawable_list.hpp"
 #include "drawing/map_canvas.hpp"
-#include "model/contract_expect.hpp"
+#include "support/contract_expect.hpp"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -16,7 +16,7 @@
 namespace {
 
 using namespace nestseek;
-using nestseek_test::expect_precondition;
+using support::testing::expect_precondition;
 
 // A figure that counts its drawings and fills its box.
 class counting_figure : public DRAWABLE_OBJECT {

@@ -7,7 +7,7 @@
 #include "drawing/drawable_rounded_rectangle.hpp"
 #include "drawing/drawable_text.hpp"
 #include "drawing/map_canvas.hpp"
-#include "model/contract_expect.hpp"
+#include "support/contract_expect.hpp"
 
 #include <QFontMetrics>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 namespace {
 
 using namespace nestseek;
-using nestseek_test::expect_precondition;
+using support::testing::expect_precondition;
 
 std::unique_ptr<MAP_CANVAS> canvas_showing(int w, int h, REAL_RECTANGLE area) {
     auto canvas = std::make_unique<MAP_CANVAS>();

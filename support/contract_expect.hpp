@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace nestseek_test {
+namespace support::testing {
 
 template <class F>
 void expect_violation(F&& call, support::violation_kind kind, const std::string& tag) {
@@ -25,4 +25,4 @@ void expect_precondition(F&& call, const std::string& tag) {
     expect_violation(call, support::violation_kind::precondition, tag);
 }
 
-}  // namespace nestseek_test
+}  // namespace support::testing
