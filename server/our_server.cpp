@@ -1,6 +1,7 @@
 #include "server/our_server.hpp"
 
 #include "protocol/printable.hpp"
+#include "protocol/relay_texts.hpp"
 #include "protocol/stream_errors.hpp"
 #include "protocol/stream_writer.hpp"
 #include "support/contracts.hpp"
@@ -28,8 +29,8 @@ using clock_type = std::chrono::steady_clock;
 
 namespace {
 
-const char* const agent_role = "Estate Agent";
-const char* const seeker_role = "Nestseeker";
+using nestseek::relay::agent_role;
+using nestseek::relay::seeker_role;
 constexpr std::size_t read_chunk = 64 * 1024;
 
 // What went wrong with a client's stream, for the diagnostics.
@@ -337,7 +338,7 @@ void OUR_SERVER::process_message() {
 void OUR_SERVER::check_ready() {
     if (estate_agent_connected_ && nestseeker_connected_) {
         message_out_ = std::make_shared<MESSAGE>();
-        message_out_->set_text(nestseek::make_text("Halleluja"));
+        message_out_->set_text(nestseek::make_text(nestseek::relay::halleluja));
         message_out_->set_over(true);
         broadcast();
     }
@@ -394,6 +395,17 @@ void OUR_SERVER::remove(std::size_t index, const std::string& reason) {
     slot->socket->close();
     if (reason != "left") note("client " + std::to_string(slot->number) + " dropped: " + reason);
     say("Client disconnected.");
+    if (slot->connection->client_name()) announce_gone(text_of(slot->connection->client_name()));
+}
+
+// The clients of the other role hear at once that a registered client has
+// gone, however it went.
+void OUR_SERVER::announce_gone(const std::string& a_role) {
+    message_out_ = std::make_shared<MESSAGE>();
+    message_out_->set_client_name(nestseek::make_text(a_role));
+    message_out_->set_text(nestseek::make_text(nestseek::relay::gone));
+    message_out_->set_over(true);
+    broadcast();
 }
 
 // Whether some client has so much output waiting that nothing more may be
@@ -441,7 +453,7 @@ void OUR_SERVER::sweep() {
 void OUR_SERVER::down() noexcept {
     try {
         MESSAGE down_message;
-        down_message.set_text(nestseek::make_text("Down"));
+        down_message.set_text(nestseek::make_text(nestseek::relay::down));
         message_out_ = std::make_shared<MESSAGE>(down_message);
         const auto bytes = nestseek::protocol::store(down_message);
         for (auto& slot : connections_) {

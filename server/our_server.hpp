@@ -4,7 +4,9 @@
 // every registered connection once both roles were seen), `over` means the
 // client leaves, anything else goes, with `over` set, to the connections of
 // the other role. Sockets are non-blocking; a client that sends garbage,
-// stalls, vanishes or does not register in time is dropped alone. A client
+// stalls, vanishes or does not register in time is dropped alone. When a
+// registered client goes, however it goes, the clients of the other role
+// get "Gone" with its role. A client
 // slow to take its output holds back the reading of all, not the others'
 // output.
 #pragma once
@@ -97,6 +99,7 @@ private:
     void queue(client_slot& slot, const std::vector<std::uint8_t>& bytes);
     void flush(client_slot& slot);
     void remove(std::size_t index, const std::string& reason);
+    void announce_gone(const std::string& a_role);
     void sweep();
     bool make_room();
     bool congested() const;

@@ -4,6 +4,8 @@
 #include "protocol/stream_format.hpp"
 #include "protocol/stream_test_support.hpp"
 
+#include <sys/socket.h>
+
 #include <map>
 #include <sstream>
 
@@ -124,6 +126,7 @@ TEST(ServerTest, LeaveAndReconnect) {
     seeker->leave();
     EXPECT_EQ(server.console(3).back(), "Client disconnected.");
     EXPECT_TRUE(seeker->closed_by_server());
+    agent->expect("Nestseeker", "Gone");
     // The flags stay: a new seeker brings Halleluja at once.
     auto again = join(server, "Nestseeker");
     agent->expect("", "Halleluja");
@@ -147,6 +150,11 @@ TEST(ServerTest, AClientThatNeverRegistersGetsNothingAndHarmsNobody) {
     seeker->expect("", "hi");
     stranger->leave();
     EXPECT_EQ(server.console(3).back(), "Client disconnected.");
+    // Its going tells nobody anything: the next message each gets is a move.
+    seeker->send("Nestseeker", "next");
+    agent->expect("Nestseeker", "next");
+    agent->send("Estate Agent", "next");
+    seeker->expect("Estate Agent", "next");
 }
 
 TEST(ServerTest, AStreamWhoseRootIsNoMessageIsIgnored) {
@@ -200,7 +208,8 @@ TEST(ServerTest, WireTextInADiagnosticIsEscapedAndCut) {
     }
 }
 
-// A client misbehaving in some way is dropped alone.
+// A registered client that goes in some way, on its own or dropped for
+// misbehaving, goes alone, and the other role is told.
 struct fault_case {
     const char* label;
     std::function<void(test_client&)> act;
@@ -229,6 +238,8 @@ TEST_P(ServerFaultTest, DropsThatClientOnlyAndGoesOnRelaying) {
 
     GetParam().act(*bad);
     EXPECT_EQ(server.console(4).back(), "Client disconnected.");
+    // The other role hears of it at once; its own role does not.
+    agent->expect("Nestseeker", "Gone");
 
     agent->send("Estate Agent", "after");
     seeker->expect("Estate Agent", "after");
@@ -240,8 +251,15 @@ TEST_P(ServerFaultTest, DropsThatClientOnlyAndGoesOnRelaying) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, ServerFaultTest,
     ::testing::Values(
+        fault_case{"LeftWithOver", [](test_client& c) { c.leave(); }},
         fault_case{"Garbage", [](test_client& c) { c.send_bytes({'G', 'E', 'T', ' ', '/'}); }},
         fault_case{"ClosedWithoutOver", [](test_client& c) { c.close(); }},
+        fault_case{"Reset",
+                   [](test_client& c) {
+                       const linger reset{1, 0};
+                       ::setsockopt(c.socket().descriptor(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                       c.close();
+                   }},
         fault_case{"ClosedInsideAStream",
                    [](test_client& c) {
                        c.send_bytes(golden_prefix(200));
@@ -488,6 +506,7 @@ TEST(ServerTest, ANewcomerRegistersWhileASleeperHoldsTheReading) {
     test_client visitor(server.port());
     visitor.send("", "visit");
     sleeper->close();
+    newcomer->expect("Nestseeker", "Gone");
     newcomer->expect("", "visit");
     server.stop();
     flood.join();

@@ -6,6 +6,7 @@
 #include "client/message/versus_text.hpp"
 #include "client/network/our_client.hpp"
 #include "protocol/printable.hpp"
+#include "protocol/relay_texts.hpp"
 #include "client/window/main_window.hpp"
 #include "client/window/multiplayer_dialog.hpp"
 #include "display/city_displayer.hpp"
@@ -616,6 +617,8 @@ void MAIN_CONTROLLER::handle_server_message(const MESSAGE& a_message) {
         }
         return;
     }
+    // The relay's word that a client has gone is not taken up yet.
+    if (text == relay::gone) return;
     if (versus::is_leave(text)) {
         end_versus("The other player (" + other.substr(4) + ") has left. The game ends.");
         return;
