@@ -51,6 +51,19 @@ TEST(CityDisplayer, BoundingBoxReachesTheOrigin) {
     EXPECT_EQ(negative.city_displayer().bounding_box(), (INTEGER_RECTANGLE{0, 0, 0, 0}));
 }
 
+TEST(CityDisplayer, MiddleOfThePlacesBox) {
+    built_city c;
+    EXPECT_FALSE(c.city_displayer().middle_of_places().has_value());
+    c.builder.build_place("Unplaced", c.city());
+    EXPECT_FALSE(c.city_displayer().middle_of_places().has_value());
+    c.place("A", 560, 315);
+    EXPECT_EQ(c.city_displayer().middle_of_places(), REAL_COORDINATE(560, 315));
+    c.place("B", 1821, 1043);
+    c.place("C", 900, 700);
+    // Not the middle of the box from the origin: (910.5, 521.5).
+    EXPECT_EQ(c.city_displayer().middle_of_places(), REAL_COORDINATE(1190.5f, 679.0f));
+}
+
 // Background picture, two polygons, one line of two links, three places.
 struct small_city : built_city {
     temporary_directory dir;
