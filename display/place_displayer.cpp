@@ -40,6 +40,10 @@ COLOR PLACE_DISPLAYER::default_highlight_color() const {
     return highlight;
 }
 
+COLOR PLACE_DISPLAYER::name_plate_color() {
+    return COLOR::from_integers(252, 250, 242);
+}
+
 COLOR PLACE_DISPLAYER::default_mark_color() {
     return COLOR::from_integers(0, 0, 255);
 }
@@ -69,6 +73,7 @@ void PLACE_DISPLAYER::initialize() {
         bounding_box_ = normal->bounding_box();
     }
     label_ = std::make_shared<DRAWABLE_TEXT>(place().name(), real_coordinate(place().position().get()));
+    label_->set_plate(name_plate_color());
     support::ensure(bounding_box_.has_value(), "bounding_box_set");
 }
 

@@ -48,6 +48,9 @@ public:
     COLOR default_standard_color() const override;
     COLOR default_highlight_color() const override;
     static COLOR default_mark_color();
+    // The name is drawn on a light plate, so that it reads on the players'
+    // pictures, which lie under the names.
+    static COLOR name_plate_color();
 
     // Takes the name (Windows notation allowed) made absolute against the
     // working directory when it ends in .bmp, .png or .ico (any case) and

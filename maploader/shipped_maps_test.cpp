@@ -285,7 +285,8 @@ TEST_P(ShippedMap, LoadsAndIsFitToPlayOn) {
     for (const PLACE* p : places) EXPECT_EQ(pictured.count(p->name()), p->is_station() ? 0u : 1u) << p->name();
 
     // The land reaches beyond every place by half the window's view at zoom
-    // 1.0 (1024 x 560 map units), so no view centred on a place runs off it.
+    // 2.0, the farthest the buttons go (2048 x 1120 map units), so no view
+    // centred on a place runs off it.
     ASSERT_FALSE(settings->polygons.empty());
     const auto& land = settings->polygons.front().corners;
     ASSERT_EQ(land.size(), 4u);
@@ -293,10 +294,10 @@ TEST_P(ShippedMap, LoadsAndIsFitToPlayOn) {
         std::minmax_element(land.begin(), land.end(), [](const auto& a, const auto& b) { return a.x() < b.x(); });
     const auto [land_low, land_high] =
         std::minmax_element(land.begin(), land.end(), [](const auto& a, const auto& b) { return a.y() < b.y(); });
-    EXPECT_LE(land_left->x(), min_x - 512);
-    EXPECT_GE(land_right->x(), max_x + 512);
-    EXPECT_LE(land_low->y(), min_y - 280);
-    EXPECT_GE(land_high->y(), max_y + 280);
+    EXPECT_LE(land_left->x(), min_x - 1024);
+    EXPECT_GE(land_right->x(), max_x + 1024);
+    EXPECT_LE(land_low->y(), min_y - 560);
+    EXPECT_GE(land_high->y(), max_y + 560);
 
     // Lines: one line_displayer each, unique names, simple paths written
     // in chain order, trams of three stops or more.

@@ -18,14 +18,13 @@ namespace {
 // stops, stay clear of them.
 constexpr int spacing_x = 180;
 constexpr int spacing_y = 120;
-// Land and sea reach this far beyond the outermost places: the main window
-// centred on any place at zoom 1.0 shows about 1024 x 560 map units.
-constexpr int margin_x = 560;
-constexpr int margin_y = 320;
-// Towards east and north, where the coordinates have room, as far as the
-// view reaches at zoom 2.0.
-constexpr int far_margin_x = 1060;
-constexpr int far_margin_y = 600;
+// Land and sea reach this far beyond the outermost places on every side:
+// the main window centred on any place shows about 1024 x 560 map units at
+// zoom 1.0, and twice as much at zoom 2.0, the farthest the buttons go.
+constexpr int margin_x = 1060;
+constexpr int margin_y = 600;
+constexpr int far_margin_x = margin_x;
+constexpr int far_margin_y = margin_y;
 // Whole columns and rows are shifted a little, never single places.
 constexpr int shift_x = 10;
 constexpr int shift_y = 8;
@@ -117,11 +116,11 @@ const std::array<const char*, 6> place_notes = {
 
 // Colours by kind of line: rail deep, tram warm, bus green to blue, and
 // light ones for the lines that are never moves. Every two colours of the
-// table lie at least 22 apart in CIELAB (CIE76), so lines near each other
+// table lie at least 24 apart in CIELAB (CIE76), so lines near each other
 // only need different entries.
 const std::array<rgb, 3> rail_colors = {rgb{190, 20, 50}, rgb{110, 40, 140}, rgb{120, 50, 10}};
 const std::array<rgb, 5> tram_colors = {rgb{240, 130, 0}, rgb{210, 40, 150}, rgb{170, 110, 50}, rgb{225, 190, 0},
-                                        rgb{230, 60, 40}};
+                                        rgb{255, 90, 60}};
 const std::array<rgb, 6> bus_colors = {rgb{40, 150, 50}, rgb{0, 95, 70},   rgb{0, 150, 160},
                                        rgb{40, 100, 210}, rgb{140, 190, 40}, rgb{30, 40, 120}};
 const std::array<rgb, 4> quiet_colors = {rgb{176, 176, 176}, rgb{230, 160, 160}, rgb{210, 180, 140},
