@@ -1,9 +1,7 @@
-// The tickets fit the shipped maps: a human Nestseeker who clicks at random
-// among the places its possible moves reach keeps moving for most of the
-// game, and the kinds of transport reach places in the order of the
+// The tickets fit the shipped maps: a human Nestseeker who takes one of its
+// possible moves at random keeps moving for most of the game, and the kinds of transport reach places in the order of the
 // tickets a human holds (tram everywhere, bus at many places, rail at few).
 #include "game/test_support.hpp"
-#include "maploader/map_file.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +9,6 @@
 #include <map>
 #include <random>
 #include <set>
-#include "support/test_paths.hpp"
 
 namespace nestseek_test {
 namespace {
@@ -19,19 +16,10 @@ namespace {
 constexpr int walks = 2000;
 constexpr int turns = GAME::escape_round - 1;
 
-std::shared_ptr<CITY> shipped(const std::string& file) {
-    auto loaded = load_map_city(support::source_dir() + "/data/" + file);
-    if (const auto* message = std::get_if<std::string>(&loaded)) {
-        ADD_FAILURE() << *message;
-        return nullptr;
-    }
-    return std::get<std::shared_ptr<CITY>>(loaded);
-}
-
 // Moves made in the game's turns by one human Nestseeker alone on the map,
-// starting at the given place. Each turn it clicks the far end of a move
-// drawn at random from its possible moves; the game then takes the move it
-// takes for that click. Without possible moves it loses the turn.
+// starting at the given place: each turn it takes a possible move drawn at
+// random and pays for it as the game does; without possible moves it loses
+// the turn.
 int moves_made(GAME& game, PLACE* hauptbahnhof, PLACE* start, std::mt19937& random) {
     ESTATE_AGENT agent(false, hauptbahnhof);
     NESTSEEKER seeker(start, &agent, false, "Seeker 1");
@@ -53,7 +41,7 @@ int moves_made(GAME& game, PLACE* hauptbahnhof, PLACE* start, std::mt19937& rand
 class shipped_map_walks : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(shipped_map_walks, random_human_seeker_makes_most_of_its_moves) {
-    const std::shared_ptr<CITY> city = shipped(GetParam());
+    const std::shared_ptr<CITY> city = shipped_map(GetParam());
     ASSERT_NE(city, nullptr);
     ASSERT_TRUE(city->has_place("Hauptbahnhof"));
     PLACE* hauptbahnhof = city->places().item("Hauptbahnhof");
@@ -82,7 +70,7 @@ TEST_P(shipped_map_walks, random_human_seeker_makes_most_of_its_moves) {
 
 // Tram reaches every place, bus many, rail few.
 TEST_P(shipped_map_walks, tram_everywhere_bus_at_many_places_rail_at_few) {
-    const std::shared_ptr<CITY> city = shipped(GetParam());
+    const std::shared_ptr<CITY> city = shipped_map(GetParam());
     ASSERT_NE(city, nullptr);
     std::map<std::string, std::set<const PLACE*>> served;
     for (const LINK* l : city->links()) {

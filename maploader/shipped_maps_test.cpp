@@ -36,7 +36,18 @@ struct shipped_map {
     std::size_t most_places;
 };
 
-class ShippedMap : public ::testing::TestWithParam<shipped_map> {};
+class ShippedMap : public ::testing::TestWithParam<shipped_map> {
+protected:
+    // The map from the data folder; its display elements go to settings.
+    maploader_test::load_result load() const {
+        return maploader_test::load_map(
+            source_dir() + "/data/" + GetParam().file, std::make_shared<nestseek_test::recording_factory>(),
+            [s = settings](CITY_PARSER& p) { XML_ADAPTOR(s).adapt_xml_registry(&p); });
+    }
+
+    std::shared_ptr<maploader_test::recording_settings> settings =
+        std::make_shared<maploader_test::recording_settings>();
+};
 
 struct lab {
     double l, a, b;
@@ -112,10 +123,7 @@ TEST(ColourDistance, KnownPairs) {
 // thin and light; a line keeps away from the places where it does not stop.
 TEST_P(ShippedMap, LinesCanBeToldApartAndStopWhereTheyPass) {
     const shipped_map& m = GetParam();
-    auto settings = std::make_shared<maploader_test::recording_settings>();
-    const auto r = maploader_test::load_map(source_dir() + "/data/" + m.file,
-                                            std::make_shared<nestseek_test::recording_factory>(),
-                                            [settings](CITY_PARSER& p) { XML_ADAPTOR(settings).adapt_xml_registry(&p); });
+    const auto r = load();
     ASSERT_FALSE(r.has_error) << r.message;
     const CITY& c = *r.city;
     std::map<std::string, line_look> looks;
@@ -189,10 +197,7 @@ TEST_P(ShippedMap, LinesCanBeToldApartAndStopWhereTheyPass) {
 
 TEST_P(ShippedMap, LoadsAndIsFitToPlayOn) {
     const shipped_map& m = GetParam();
-    auto settings = std::make_shared<maploader_test::recording_settings>();
-    const auto r = maploader_test::load_map(source_dir() + "/data/" + m.file,
-                                            std::make_shared<nestseek_test::recording_factory>(),
-                                            [settings](CITY_PARSER& p) { XML_ADAPTOR(settings).adapt_xml_registry(&p); });
+    const auto r = load();
     ASSERT_TRUE(r.can_process);
     ASSERT_FALSE(r.has_error) << r.message;
     const CITY& c = *r.city;
