@@ -322,21 +322,27 @@ void city_plan::plan_lines() {
         }
     }
 
-    // Buses along the rows, 3 to 6 stops a line. Now and then one place of
-    // a row is left to the trams: the next bus line starts past it.
+    // Buses along two rows in three, the main station's among them, 3 to 5
+    // stops a line. Now and then one or two places of a row are left to the
+    // trams (never the main station): the next bus line starts past them.
+    const int main = id(centre_col_, centre_row_);
     for (int row = 0; row < s_.rows; ++row) {
+        if (row != centre_row_ && (row - centre_row_ + 3 * s_.rows) % 3 == 2) continue;
         for (const auto& run : runs(true, row)) {
             std::size_t start = 0;
             while (start + 1 < run.size()) {
                 const std::size_t end =
-                    std::min(run.size() - 1, start + static_cast<std::size_t>(random_.between(2, 5)));
+                    std::min(run.size() - 1, start + static_cast<std::size_t>(random_.between(2, 4)));
                 line_plan l;
                 l.name = "Bus " + std::to_string(++bus_count_);
                 l.type = "bus";
                 l.stops.assign(run.begin() + static_cast<long>(start), run.begin() + static_cast<long>(end) + 1);
                 add_line(std::move(l));
                 start = end;
-                if (end + 3 < run.size() && random_.below(3) == 0) start = end + 2;
+                const std::size_t next = end + 1 + static_cast<std::size_t>(random_.between(1, 2));
+                bool main_left_out = false;
+                for (std::size_t k = end + 1; k < next && k < run.size(); ++k) main_left_out |= run[k] == main;
+                if (next + 1 < run.size() && !main_left_out && random_.below(2) == 0) start = next;
             }
         }
     }

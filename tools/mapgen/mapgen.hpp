@@ -1,7 +1,7 @@
 // The map generator: a harbour city on a grid of straight streets with a
-// water basin, tram lines up every column, bus lines along the rows (now
-// and then leaving a place to the trams), rail lines through the main
-// station with stations at every second place, some metro lines and
+// water basin, tram lines up every column, bus lines along two rows in
+// three (now and then leaving places to the trams), rail lines through the
+// main station with stations at every second place, some metro lines and
 // footpaths drawn thin and light, line colours that differ between lines
 // near each other, stops drawn with the pictures in images/ (named relative
 // to data/), and a background of land, sea, woods and parks wide enough for
