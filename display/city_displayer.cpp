@@ -78,6 +78,22 @@ INTEGER_RECTANGLE CITY_DISPLAYER::bounding_box() const {
     return {0, -largest_y, largest_x, largest_y};
 }
 
+std::optional<REAL_COORDINATE> CITY_DISPLAYER::middle_of_places() const {
+    std::optional<std::int32_t> left, right, low, high;
+    for (const auto& [name, place] : city().places()) {
+        if (!place->has_position()) continue;
+        const std::int32_t x = place->position()->x();
+        const std::int32_t y = place->position()->y();
+        left = left ? std::min(*left, x) : x;
+        right = right ? std::max(*right, x) : x;
+        low = low ? std::min(*low, y) : y;
+        high = high ? std::max(*high, y) : y;
+    }
+    if (!left) return std::nullopt;
+    return REAL_COORDINATE(static_cast<float>((static_cast<double>(*left) + *right) * 0.5),
+                           static_cast<float>((static_cast<double>(*low) + *high) * 0.5));
+}
+
 void CITY_DISPLAYER::calculate_places_bounding_box() {
     for (LINK* link : city().links()) {
         const auto& points = link->polypoints();

@@ -2,7 +2,8 @@
 // the background (picture, then polygons), the lines, the places, then
 // the place names, placed so that they cover neither the places' figures
 // nor each other. Shows and hides all names at once, finds the place
-// under a map position and gives the rectangle the places span.
+// under a map position and gives the rectangle the places span and its
+// middle.
 #pragma once
 
 #include "display/displayer_accessor.hpp"
@@ -47,6 +48,9 @@ public:
     // From the map origin to the largest place x and y, y counted
     // downwards: x 0, y -largest y, width largest x, height largest y.
     INTEGER_RECTANGLE bounding_box() const;
+    // The middle of the smallest rectangle round the places' positions;
+    // empty when no place has a position.
+    std::optional<REAL_COORDINATE> middle_of_places() const;
 
     // The steps of build.
     void calculate_places_bounding_box();

@@ -40,6 +40,10 @@ COLOR PLACE_DISPLAYER::default_highlight_color() const {
     return highlight;
 }
 
+COLOR PLACE_DISPLAYER::name_plate_color() {
+    return COLOR::from_integers(252, 250, 242);
+}
+
 COLOR PLACE_DISPLAYER::default_mark_color() {
     return COLOR::from_integers(0, 0, 255);
 }
@@ -53,22 +57,23 @@ void PLACE_DISPLAYER::initialize() {
         basic_list().push_back(normal);
         // A second figure, placed anew after the first grew the extent.
         highlighted_list().push_back(picture_figure(picture));
-        marked_list().push_back(circle(diameter() + mark_margin, false, default_mark_color()));
+        marked_list().push_back(mark_ring(diameter() + mark_margin));
         bounding_box_ = normal->bounding_box();
     } else if (lower_left_ && upper_right_) {
         auto normal = rectangle(standard_color(), true);
         bounding_box_ = normal->bounding_box();
         basic_list().push_back(normal);
         highlighted_list().push_back(rectangle(highlight_color(), true));
-        marked_list().push_back(rectangle(default_mark_color(), false));
+        marked_list().push_back(mark_ring(diameter() + mark_margin));
     } else {
         auto normal = circle(10, true, standard_color());
         basic_list().push_back(normal);
         highlighted_list().push_back(circle(12, true, highlight_color()));
-        marked_list().push_back(circle(mark_margin + 10, false, default_mark_color()));
+        marked_list().push_back(mark_ring(mark_margin + 10));
         bounding_box_ = normal->bounding_box();
     }
     label_ = std::make_shared<DRAWABLE_TEXT>(place().name(), real_coordinate(place().position().get()));
+    label_->set_plate(name_plate_color());
     support::ensure(bounding_box_.has_value(), "bounding_box_set");
 }
 
@@ -147,6 +152,12 @@ std::shared_ptr<DRAWABLE_CIRCLE> PLACE_DISPLAYER::circle(int a_diameter, bool a_
     if (a_filled) result->set_filled();
     result->set_color(a_color);
     result->set_diameter(a_diameter);
+    return result;
+}
+
+std::shared_ptr<DRAWABLE_CIRCLE> PLACE_DISPLAYER::mark_ring(int a_diameter) const {
+    auto result = circle(std::max(a_diameter, mark_ring_minimum), false, default_mark_color());
+    result->set_width(mark_ring_width);
     return result;
 }
 

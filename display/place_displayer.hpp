@@ -1,6 +1,6 @@
 // PLACE_DISPLAYER: draws one place (or station) as its picture, else as a
 // filled rectangle 3 map units round its extent, else as a small filled
-// circle; keeps the name label, the place's extent (grown from the ends
+// circle, and marks it with a ring whatever its figure; keeps the name label, the place's extent (grown from the ends
 // of its links and from its picture; each growth moves the place to the
 // centre of the extent), answers whether a map position lies on the
 // place, and finds a free spot for the label next to the figure.
@@ -24,6 +24,12 @@ class PLACE;
 class PLACE_DISPLAYER : public ELEMENT_DISPLAYER {
 public:
     static constexpr int mark_margin = 10;
+    // A marked place gets a ring in the mark colour: the extent's size plus
+    // the margin, but never less than this many map units across, and this
+    // many pixels wide, so that a place drawn as a small box is marked as
+    // plainly as one drawn with a picture.
+    static constexpr int mark_ring_minimum = 40;
+    static constexpr int mark_ring_width = 3;
 
     PLACE_DISPLAYER(PLACE* a_place, std::shared_ptr<DRAWABLE_LIST> a_display_list);
 
@@ -42,6 +48,9 @@ public:
     COLOR default_standard_color() const override;
     COLOR default_highlight_color() const override;
     static COLOR default_mark_color();
+    // The name is drawn on a light plate, so that it reads on the players'
+    // pictures, which lie under the names.
+    static COLOR name_plate_color();
 
     // Takes the name (Windows notation allowed) made absolute against the
     // working directory when it ends in .bmp, .png or .ico (any case) and
@@ -64,6 +73,8 @@ public:
     std::shared_ptr<DRAWABLE_ROUNDED_RECTANGLE> rectangle(const COLOR& a_color, bool a_filled) const;
     // Size of the extent for the mark ring, at least 10.
     int diameter() const;
+    // The mark ring round the place, of a_diameter or mark_ring_minimum.
+    std::shared_ptr<DRAWABLE_CIRCLE> mark_ring(int a_diameter) const;
     // The picture centred on the place, growing the extent by it; null
     // when the file does not load as a picture.
     std::shared_ptr<DRAWABLE_PIXMAP> pixmap(const std::string& a_file_name);

@@ -353,15 +353,32 @@ void CANVAS::draw_rounded_rectangle_figure(const QPoint& a, const QPoint& b, con
     done_with_painter();
 }
 
-void CANVAS::draw_text(const QPoint& upper_left, const QString& text) {
-    QPainter& p = painter();
-    p.setPen(foreground_color_.to_qcolor());
+void CANVAS::apply_font(QPainter& p) {
     // Setting a font and measuring it is costly: only when it changes.
     if (!painter_font_ || !(*painter_font_ == drawing_font_)) {
         p.setFont(drawing_font_);
         painter_font_ = drawing_font_;
         painter_ascent_ = p.fontMetrics().ascent();
+        painter_descent_ = p.fontMetrics().descent();
     }
+}
+
+void CANVAS::draw_text(const QPoint& upper_left, const QString& text) {
+    QPainter& p = painter();
+    p.setPen(foreground_color_.to_qcolor());
+    apply_font(p);
+    p.drawText(QPoint(upper_left.x(), upper_left.y() + painter_ascent_), text);
+    done_with_painter();
+}
+
+void CANVAS::draw_text_on_plate(const QPoint& upper_left, const QString& text, int text_pixels, const COLOR& plate,
+                                int opacity) {
+    QPainter& p = painter();
+    apply_font(p);
+    QColor c = plate.to_qcolor();
+    c.setAlpha(std::clamp(opacity, 0, 255));
+    p.fillRect(QRect(upper_left.x() - 1, upper_left.y(), text_pixels + 2, painter_ascent_ + painter_descent_), c);
+    p.setPen(foreground_color_.to_qcolor());
     p.drawText(QPoint(upper_left.x(), upper_left.y() + painter_ascent_), text);
     done_with_painter();
 }

@@ -88,6 +88,11 @@ public:
                                        const std::optional<COLOR>& fill, int radius);
     // Text with its upper left corner at the pixel.
     void draw_text(const QPoint& upper_left, const QString& text);
+    // The same on a plate of the given colour and opacity (0 to 255), as
+    // high as the font and one pixel wider on either side than the text's
+    // pixel width, which the caller measured.
+    void draw_text_on_plate(const QPoint& upper_left, const QString& text, int text_pixels, const COLOR& plate,
+                            int opacity);
     // The part area of the picture with its upper left corner at the pixel.
     void draw_sub_image(const QImage& picture, const QRect& area, const QPoint& upper_left);
 
@@ -112,6 +117,8 @@ private:
     void apply_pen(QPainter& p) const;
     QPen solid_outline_pen() const;
     void done_with_painter();
+    // Puts the drawing font on the painter when it changed.
+    void apply_font(QPainter& p);
     void paint_list();
     // The pixels a figure drawn with this pen width may touch the buffer from.
     pixel_box drawn_box(int pen_width) const;
@@ -131,6 +138,7 @@ private:
     // The font set on the painter, and its ascent.
     std::optional<QFont> painter_font_;
     int painter_ascent_ = 0;
+    int painter_descent_ = 0;
 };
 
 }  // namespace nestseek

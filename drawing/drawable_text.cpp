@@ -23,12 +23,14 @@ void DRAWABLE_TEXT::measure() {
     const QFontMetrics metrics(font_);
     char_width_ = metrics.horizontalAdvance(QLatin1Char('x'));
     font_height_ = font_.pixelSize() > 0 ? font_.pixelSize() : metrics.height();
+    pixel_width_ = metrics.horizontalAdvance(QString::fromStdString(text_));
 }
 
 void DRAWABLE_TEXT::set_text(std::string a_text) {
     text_ = std::move(a_text);
     // Characters, not bytes: names are UTF-8.
     characters_ = static_cast<int>(QString::fromStdString(text_).toUcs4().size());
+    pixel_width_ = QFontMetrics(font_).horizontalAdvance(QString::fromStdString(text_));
 }
 
 int DRAWABLE_TEXT::text_width() const {
@@ -49,7 +51,11 @@ void DRAWABLE_TEXT::draw_object() {
     const QPoint p = real_to_integer_coordinate(position_);
     c.set_foreground_color(color());
     c.set_drawing_font(font_);
-    c.draw_text(p, QString::fromStdString(text_));
+    if (plate_) {
+        c.draw_text_on_plate(p, QString::fromStdString(text_), pixel_width_, *plate_, plate_opacity);
+    } else {
+        c.draw_text(p, QString::fromStdString(text_));
+    }
 }
 
 }  // namespace nestseek

@@ -8,6 +8,7 @@
 
 #include <QFont>
 
+#include <optional>
 #include <string>
 
 namespace nestseek {
@@ -24,6 +25,11 @@ public:
     void set_font(const QFont& a_font);
     void set_text(std::string a_text);
     void set_position(const REAL_COORDINATE& a_position) { position_ = a_position; }
+    // A plate of this colour under the text, partly transparent, so that
+    // the text reads on whatever lies below; none by default.
+    static constexpr int plate_opacity = 170;
+    const std::optional<COLOR>& plate() const { return plate_; }
+    void set_plate(const std::optional<COLOR>& a_color) { plate_ = a_color; }
 
     int text_width() const;
     int text_height() const;
@@ -37,11 +43,14 @@ private:
     void measure();
 
     REAL_COORDINATE position_;
+    std::optional<COLOR> plate_;
     QFont font_;
     std::string text_;
     int characters_ = 0;
     int char_width_ = 0;
     int font_height_ = 0;
+    // The text's width as drawn, for the plate.
+    int pixel_width_ = 0;
 };
 
 }  // namespace nestseek

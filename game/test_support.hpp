@@ -12,12 +12,15 @@
 #include "model/line.hpp"
 #include "model/link.hpp"
 #include "model/place.hpp"
+#include "maploader/map_file.hpp"
+#include "support/test_paths.hpp"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace nestseek_test {
@@ -113,6 +116,17 @@ inline bool play_turn(GAME& game, const std::string& click = "") {
     game.move();
     game.last_player()->displayer().display_after_move();
     return true;
+}
+
+// A map the game offers, from the source tree's data folder; null (and a
+// test failure) when it does not load.
+inline std::shared_ptr<CITY> shipped_map(const std::string& file) {
+    auto loaded = load_map_city(support::source_dir() + "/data/" + file);
+    if (const auto* message = std::get_if<std::string>(&loaded)) {
+        ADD_FAILURE() << *message;
+        return nullptr;
+    }
+    return std::get<std::shared_ptr<CITY>>(loaded);
 }
 
 }  // namespace nestseek_test

@@ -85,16 +85,6 @@ std::shared_ptr<CITY> grid_map_city() {
     return std::get<std::shared_ptr<CITY>>(loaded);
 }
 
-// A map the game offers, from the source tree's data folder.
-std::shared_ptr<CITY> shipped_map(const std::string& file) {
-    auto loaded = load_map_city(support::source_dir() + "/data/" + file);
-    if (const auto* message = std::get_if<std::string>(&loaded)) {
-        ADD_FAILURE() << *message;
-        return nullptr;
-    }
-    return std::get<std::shared_ptr<CITY>>(loaded);
-}
-
 struct city_case {
     std::string name;
     std::function<std::shared_ptr<CITY>()> make;

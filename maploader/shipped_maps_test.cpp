@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <set>
 #include "support/test_paths.hpp"
@@ -34,16 +36,168 @@ struct shipped_map {
     std::size_t most_places;
 };
 
-class ShippedMap : public ::testing::TestWithParam<shipped_map> {};
+class ShippedMap : public ::testing::TestWithParam<shipped_map> {
+protected:
+    // The map from the data folder; its display elements go to settings.
+    maploader_test::load_result load() const {
+        return maploader_test::load_map(
+            source_dir() + "/data/" + GetParam().file, std::make_shared<nestseek_test::recording_factory>(),
+            [s = settings](CITY_PARSER& p) { XML_ADAPTOR(s).adapt_xml_registry(&p); });
+    }
+
+    std::shared_ptr<maploader_test::recording_settings> settings =
+        std::make_shared<maploader_test::recording_settings>();
+};
+
+struct lab {
+    double l, a, b;
+};
+
+// sRGB (D65) to CIELAB.
+lab to_lab(const map_color& c) {
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(c.red), g = linear(c.green), b = linear(c.blue);
+    const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
+    const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
+    const double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
+    const auto f = [](double t) {
+        constexpr double e = 6.0 / 29.0;
+        return t > e * e * e ? std::cbrt(t) : t / (3 * e * e) + 4.0 / 29.0;
+    };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+double cie76(const map_color& p, const map_color& q) {
+    const lab a = to_lab(p), b = to_lab(q);
+    return std::sqrt((a.l - b.l) * (a.l - b.l) + (a.a - b.a) * (a.a - b.a) + (a.b - b.b) * (a.b - b.b));
+}
+
+struct xy {
+    double x, y;
+};
+
+double point_to_segment(xy p, xy a, xy b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 == 0 ? 0 : ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+double segment_to_segment(xy a, xy b, xy c, xy d) {
+    const auto side = [](xy o, xy p, xy q) { return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x); };
+    if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0) return 0;
+    return std::min({point_to_segment(a, c, d), point_to_segment(b, c, d), point_to_segment(c, a, b),
+                     point_to_segment(d, a, b)});
+}
+
+using polyline = std::vector<xy>;
+
+double polyline_distance(const polyline& p, const polyline& q) {
+    double best = 1e18;
+    for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+        for (std::size_t k = 0; k + 1 < q.size(); ++k) best = std::min(best, segment_to_segment(p[i], p[i + 1], q[k], q[k + 1]));
+    }
+    return best;
+}
 
 }  // namespace
 
+TEST(ColourDistance, KnownPairs) {
+    // Equal colours, the near twins, and black against white.
+    EXPECT_EQ(cie76({10, 20, 30}, {10, 20, 30}), 0.0);
+    EXPECT_LT(cie76({98, 147, 30}, {96, 147, 30}), 2.0);
+    EXPECT_NEAR(cie76({0, 0, 0}, {255, 255, 255}), 100.0, 0.01);
+    EXPECT_NEAR(to_lab({255, 0, 0}).l, 53.24, 0.01);
+    EXPECT_NEAR(to_lab({255, 0, 0}).a, 80.09, 0.01);
+    EXPECT_NEAR(to_lab({255, 0, 0}).b, 67.20, 0.01);
+    EXPECT_DOUBLE_EQ(segment_to_segment({0, 0}, {10, 0}, {5, -5}, {5, 5}), 0.0);
+    EXPECT_DOUBLE_EQ(segment_to_segment({0, 0}, {10, 0}, {13, 4}, {20, 4}), 5.0);
+    EXPECT_DOUBLE_EQ(point_to_segment({5, 7}, {0, 0}, {10, 0}), 7.0);
+}
+
+// Lines near each other differ to the eye; lines that are never moves are
+// thin and light; a line keeps away from the places where it does not stop.
+TEST_P(ShippedMap, LinesCanBeToldApartAndStopWhereTheyPass) {
+    const shipped_map& m = GetParam();
+    const auto r = load();
+    ASSERT_FALSE(r.has_error) << r.message;
+    const CITY& c = *r.city;
+    std::map<std::string, line_look> looks;
+    for (const auto& look : settings->looks) looks[look.line] = look.value;
+
+    struct drawn_line {
+        std::string name;
+        bool moves;
+        std::vector<polyline> links;  // one per link
+        std::set<const PLACE*> stops;
+    };
+    std::vector<drawn_line> lines;
+    for (const auto& [name, line] : c.lines()) {
+        drawn_line d{name, line->type() == "rail" || line->type() == "tram" || line->type() == "bus", {}, {}};
+        for (const LINK* l : c.links()) {
+            if (l->line() != line) continue;
+            polyline p;
+            for (const COORDINATE& q : *l->polypoints()) p.push_back({double(q.x()), double(q.y())});
+            d.links.push_back(p);
+            d.stops.insert(l->from_place());
+            d.stops.insert(l->to_place());
+        }
+        ASSERT_FALSE(d.links.empty()) << name;
+        ASSERT_TRUE(looks.count(name) && looks[name].standard_color && looks[name].thickness) << name;
+        lines.push_back(std::move(d));
+    }
+
+    double smallest = 1e9;
+    std::string closest;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        for (std::size_t k = i + 1; k < lines.size(); ++k) {
+            double gap = 1e18;
+            for (const polyline& p : lines[i].links) {
+                for (const polyline& q : lines[k].links) gap = std::min(gap, polyline_distance(p, q));
+            }
+            if (gap >= 150) continue;
+            const double distance = cie76(*looks[lines[i].name].standard_color, *looks[lines[k].name].standard_color);
+            EXPECT_GE(distance, 20.0) << lines[i].name << " and " << lines[k].name << " are " << gap << " apart";
+            if (distance < smallest) {
+                smallest = distance;
+                closest = lines[i].name + " and " + lines[k].name;
+            }
+        }
+    }
+    std::cout << m.file << ": smallest colour distance of near lines " << smallest << " (" << closest << ")\n";
+    RecordProperty("smallest_colour_distance", std::to_string(smallest));
+
+    int thinnest_move = 10;
+    for (const drawn_line& d : lines) {
+        if (d.moves) thinnest_move = std::min(thinnest_move, *looks[d.name].thickness);
+    }
+    for (const drawn_line& d : lines) {
+        if (d.moves) continue;
+        EXPECT_EQ(*looks[d.name].thickness, 1) << d.name;
+        EXPECT_LT(*looks[d.name].thickness, thinnest_move) << d.name;
+        EXPECT_GE(to_lab(*looks[d.name].standard_color).l, 65.0) << d.name;
+    }
+
+    for (const drawn_line& d : lines) {
+        for (const auto& [name, place] : c.places()) {
+            if (d.stops.count(place)) continue;
+            const xy at{double(place->position()->x()), double(place->position()->y())};
+            for (const polyline& p : d.links) {
+                for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+                    EXPECT_GE(point_to_segment(at, p[i], p[i + 1]), 20.0) << d.name << " passes " << name;
+                }
+            }
+        }
+    }
+}
+
 TEST_P(ShippedMap, LoadsAndIsFitToPlayOn) {
     const shipped_map& m = GetParam();
-    auto settings = std::make_shared<maploader_test::recording_settings>();
-    const auto r = maploader_test::load_map(source_dir() + "/data/" + m.file,
-                                            std::make_shared<nestseek_test::recording_factory>(),
-                                            [settings](CITY_PARSER& p) { XML_ADAPTOR(settings).adapt_xml_registry(&p); });
+    const auto r = load();
     ASSERT_TRUE(r.can_process);
     ASSERT_FALSE(r.has_error) << r.message;
     const CITY& c = *r.city;
@@ -136,7 +290,8 @@ TEST_P(ShippedMap, LoadsAndIsFitToPlayOn) {
     for (const PLACE* p : places) EXPECT_EQ(pictured.count(p->name()), p->is_station() ? 0u : 1u) << p->name();
 
     // The land reaches beyond every place by half the window's view at zoom
-    // 1.0 (1024 x 560 map units), so no view centred on a place runs off it.
+    // 2.0, the farthest the buttons go (2048 x 1120 map units), so no view
+    // centred on a place runs off it.
     ASSERT_FALSE(settings->polygons.empty());
     const auto& land = settings->polygons.front().corners;
     ASSERT_EQ(land.size(), 4u);
@@ -144,10 +299,10 @@ TEST_P(ShippedMap, LoadsAndIsFitToPlayOn) {
         std::minmax_element(land.begin(), land.end(), [](const auto& a, const auto& b) { return a.x() < b.x(); });
     const auto [land_low, land_high] =
         std::minmax_element(land.begin(), land.end(), [](const auto& a, const auto& b) { return a.y() < b.y(); });
-    EXPECT_LE(land_left->x(), min_x - 512);
-    EXPECT_GE(land_right->x(), max_x + 512);
-    EXPECT_LE(land_low->y(), min_y - 280);
-    EXPECT_GE(land_high->y(), max_y + 280);
+    EXPECT_LE(land_left->x(), min_x - 1024);
+    EXPECT_GE(land_right->x(), max_x + 1024);
+    EXPECT_LE(land_low->y(), min_y - 560);
+    EXPECT_GE(land_high->y(), max_y + 560);
 
     // Lines: one line_displayer each, unique names, simple paths written
     // in chain order, trams of three stops or more.

@@ -924,10 +924,10 @@ void MAIN_CONTROLLER::move_to_center() {
     set_city_displayer(city_.get());
     MAP_CANVAS* c = main_window_->canvas();
     if (city_displayer() != nullptr) {
-        const INTEGER_RECTANGLE b = city_displayer()->bounding_box();
-        // The middle of the box; its rows count downward, the map's y upward.
-        const float zx = static_cast<float>(static_cast<double>(b.left() + b.right()) * 0.5);
-        const float zy = static_cast<float>(-static_cast<double>(b.top() + b.bottom()) * 0.5);
+        // The middle of the places, wherever on the map they lie.
+        const REAL_COORDINATE z = city_displayer()->middle_of_places().value_or(REAL_COORDINATE(0.0f, 0.0f));
+        const float zx = z.x();
+        const float zy = z.y();
         const REAL_COORDINATE m = client_to_map_coordinates(static_cast<int>(std::floor(c->pixel_width() * 0.5)),
                                                             static_cast<int>(std::floor(c->pixel_height() * 0.5)));
         const double dx = static_cast<double>(zx) - m.x();

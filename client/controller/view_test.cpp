@@ -10,6 +10,8 @@
 #include "drawing/drawable_icon.hpp"
 #include "drawing/drawable_list.hpp"
 #include "drawing/map_canvas.hpp"
+#include "display/place_displayer.hpp"
+#include "drawing/drawable_text.hpp"
 #include "game/game.hpp"
 #include "game/map/map_player_figures.hpp"
 #include "game/player.hpp"
@@ -97,37 +99,57 @@ protected:
 
 };
 
-// The largest x and y of the city's places: the city lies in (0, 0)-(X, Y).
-COORDINATE city_extent(const CITY& a_city) {
-    int x = 0;
-    int y = 0;
+// The smallest rectangle round the city's places.
+REAL_RECTANGLE places_box(const CITY& a_city) {
+    int left = INT32_MAX, right = INT32_MIN, low = INT32_MAX, high = INT32_MIN;
     for (const auto& [name, place] : a_city.places()) {
-        x = std::max(x, place->position()->x());
-        y = std::max(y, place->position()->y());
+        left = std::min(left, place->position()->x());
+        right = std::max(right, place->position()->x());
+        low = std::min(low, place->position()->y());
+        high = std::max(high, place->position()->y());
     }
-    return {x, y};
+    return REAL_RECTANGLE::make_from_reals(static_cast<float>(left), static_cast<float>(low),
+                                           static_cast<float>(right), static_cast<float>(high));
 }
 
+bool inside(const REAL_RECTANGLE& view, const REAL_RECTANGLE& r) {
+    return view.left_bound() <= r.left_bound() && r.right_bound() <= view.right_bound() &&
+           view.lower_bound() <= r.lower_bound() && r.upper_bound() <= view.upper_bound();
+}
+
+// The opening view lies on the middle of the places, which on both maps
+// lie far from the map's origin: the main station with its name is in
+// view, and a city smaller than the view is seen whole.
 TEST_F(view_fixture, a_game_opens_on_the_middle_of_the_city) {
-    for (const bool big : {false, true}) {
-        next = {GAME::seek_game, 3, big};
+    struct view_case {
+        bool big;
+        float zoom;
+        bool whole;  // the whole city in view
+    };
+    for (const view_case& v : {view_case{false, 1.0f, false}, view_case{true, 1.0f, false},
+                               view_case{false, 2.0f, true}, view_case{true, 2.0f, false}}) {
+        const std::string where = std::string(v.big ? "big" : "little") + " map at zoom " + std::to_string(v.zoom);
+        canvas().zoom_out(v.zoom - canvas().zoom_factor());
+        next = {GAME::seek_game, 3, v.big};
         c.game().set_random_seed(3);
         c.open_game_dialog();
         ASSERT_NE(c.city(), nullptr);
         ASSERT_TRUE(shown.empty()) << shown.front();
         // The first frame: nothing has moved the view since the start.
-        const COORDINATE extent = city_extent(*c.city());
-        const REAL_COORDINATE middle = canvas().visible_area().center();
-        EXPECT_GT(middle.x(), 0.0f) << big;
-        EXPECT_LT(middle.x(), static_cast<float>(extent.x())) << big;
-        EXPECT_GT(middle.y(), 0.0f) << big;
-        EXPECT_LT(middle.y(), static_cast<float>(extent.y())) << big;
-        EXPECT_NEAR(middle.x(), extent.x() / 2.0f, 1.5f) << big;
-        EXPECT_NEAR(middle.y(), extent.y() / 2.0f, 1.5f) << big;
+        const REAL_RECTANGLE box = places_box(*c.city());
+        const REAL_RECTANGLE view = canvas().visible_area();
+        const REAL_COORDINATE middle = view.center();
+        EXPECT_NEAR(middle.x(), box.center().x(), 1.5f) << where;
+        EXPECT_NEAR(middle.y(), box.center().y(), 1.5f) << where;
+        const PLACE* main = c.city()->places().item("Hauptbahnhof");
+        const auto& shown_main = dynamic_cast<const PLACE_DISPLAYER&>(*main->displayer());
+        EXPECT_TRUE(inside(view, *shown_main.bounding_box())) << where;
+        EXPECT_TRUE(inside(view, shown_main.label()->bounding_box())) << where;
+        EXPECT_EQ(inside(view, box), v.whole) << where;
         // The hidden agent's turn leaves the view where it is.
         ASSERT_EQ(c.game().current_player(), c.game().estate_agent());
         c.prepare();
-        EXPECT_EQ(canvas().visible_area().center(), middle) << big;
+        EXPECT_EQ(canvas().visible_area().center(), middle) << where;
         c.take_a_break(true);
     }
 }

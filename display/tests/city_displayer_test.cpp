@@ -8,6 +8,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <tuple>
 
@@ -48,6 +49,19 @@ TEST(CityDisplayer, BoundingBoxReachesTheOrigin) {
     built_city negative;
     negative.place("C", -5, -5);
     EXPECT_EQ(negative.city_displayer().bounding_box(), (INTEGER_RECTANGLE{0, 0, 0, 0}));
+}
+
+TEST(CityDisplayer, MiddleOfThePlacesBox) {
+    built_city c;
+    EXPECT_FALSE(c.city_displayer().middle_of_places().has_value());
+    c.builder.build_place("Unplaced", c.city());
+    EXPECT_FALSE(c.city_displayer().middle_of_places().has_value());
+    c.place("A", 560, 315);
+    EXPECT_EQ(c.city_displayer().middle_of_places(), REAL_COORDINATE(560, 315));
+    c.place("B", 1821, 1043);
+    c.place("C", 900, 700);
+    // Not the middle of the box from the origin: (910.5, 521.5).
+    EXPECT_EQ(c.city_displayer().middle_of_places(), REAL_COORDINATE(1190.5f, 679.0f));
 }
 
 // Background picture, two polygons, one line of two links, three places.
@@ -204,6 +218,56 @@ TEST(CityDisplayer, DrawsOnACanvas) {
     EXPECT_EQ(img.pixelColor(canvas.to_pixel({100, 50})), QColor(0, 204, 0));   // bus line
     EXPECT_EQ(img.pixelColor(canvas.to_pixel({100, 100})), QColor(204, 204, 204));  // place C
     EXPECT_EQ(img.pixelColor(canvas.to_pixel({-40, 140})), QColor(Qt::white));
+}
+
+// A possible move to a station shows as plainly as one to a stop: marked,
+// a station drawn as a box and a stop drawn with its picture show the same
+// blue ring on the screen.
+TEST(CityDisplayer, MarkedStationShowsTheSameRingAsAMarkedStop) {
+    temporary_directory dir;
+    QImage picture(14, 28, QImage::Format_ARGB32);
+    picture.fill(QColor(40, 40, 40));
+    ASSERT_TRUE(picture.save("stop.png"));
+    built_city c;
+    PLACE* stop = c.place("Stop", 100, 100);
+    c.station("Station", 300, 100);
+    c.place("End", 300, 180);
+    // The station's box spans the ends of its links, 10 by 22 map units.
+    c.link("Stop", "Station", c.line("Tram", "tram"), {{100, 100}, {295, 111}});
+    c.link("Station", "End", c.line("Bus"), {{305, 89}, {300, 180}});
+    displayer_of<PLACE_DISPLAYER>(stop).set_pixmap_file_name("stop.png");
+    c.city_displayer().build();
+    c.city_displayer().hide_names();
+    for (const char* name : {"Stop", "Station"}) displayer_of<PLACE_DISPLAYER>(c.city()->places().item(name)).mark();
+
+    MAP_CANVAS canvas;
+    canvas.set_size(400, 200);
+    canvas.set_visible_area(REAL_RECTANGLE::make_from_reals(0, 0, 400, 200));
+    canvas.draw_all_items(c.list);
+    const QImage& img = canvas.image();
+    struct ring_seen {
+        int pixels = 0;
+        double outer = 0;
+    };
+    const auto ring_round = [&](const REAL_COORDINATE& at) {
+        ring_seen r;
+        const QPoint centre = canvas.to_pixel(at);
+        for (int y = centre.y() - 40; y <= centre.y() + 40; ++y) {
+            for (int x = centre.x() - 40; x <= centre.x() + 40; ++x) {
+                const QColor seen = img.pixelColor(x, y);
+                if (seen.blue() < 160 || seen.red() > 100 || seen.green() > 100) continue;
+                ++r.pixels;
+                r.outer = std::max(r.outer, std::hypot(x - centre.x(), y - centre.y()));
+            }
+        }
+        return r;
+    };
+    const ring_seen at_stop = ring_round({100, 100});
+    const ring_seen at_station = ring_round({300, 100});
+    EXPECT_GE(at_stop.outer, 20.0);
+    EXPECT_GE(at_stop.pixels, 300) << at_stop.pixels;  // a ring 40 pixels across and 3 wide
+    EXPECT_NEAR(at_station.outer, at_stop.outer, 1.5);
+    EXPECT_NEAR(at_station.pixels, at_stop.pixels, at_stop.pixels / 10) << "blue pixels round the station";
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ TEST(PlaceDisplayer, WithoutLinksAndPictureACircle) {
     EXPECT_EQ(high->diameter(), 12);
     EXPECT_EQ(high->color(), COLOR(0, 255, 0));
     EXPECT_FALSE(ring->filled());
-    EXPECT_EQ(ring->diameter(), 20);
+    EXPECT_EQ(ring->diameter(), 40);  // the smallest ring
+    EXPECT_EQ(ring->width(), 3);
     EXPECT_EQ(ring->color(), COLOR(0, 0, 255));
     EXPECT_EQ(*d.bounding_box(), normal->bounding_box());
     EXPECT_FALSE(d.has_point({30, 40}));
@@ -70,7 +71,13 @@ TEST(PlaceDisplayer, PointExtentGivesASquareAndAHitArea) {
     EXPECT_EQ(square->bounding_box(), REAL_RECTANGLE::make_from_reals(97, 47, 103, 53));
     EXPECT_EQ(square->color(), COLOR(204, 204, 204));
     EXPECT_EQ(square->edge_color(), COLOR(204, 204, 204));
-    EXPECT_FALSE(figure<DRAWABLE_ROUNDED_RECTANGLE>(d.marked_representation())->filled());
+    // Marked with the same ring as a place drawn with a picture.
+    auto ring = figure<DRAWABLE_CIRCLE>(d.marked_representation());
+    EXPECT_FALSE(ring->filled());
+    EXPECT_EQ(ring->diameter(), 40);
+    EXPECT_EQ(ring->width(), 3);
+    EXPECT_EQ(ring->center(), REAL_COORDINATE(100, 50));
+    EXPECT_EQ(ring->color(), COLOR(0, 0, 255));
     EXPECT_EQ(figure<DRAWABLE_ROUNDED_RECTANGLE>(d.highlighted_representation())->color(), COLOR(0, 255, 0));
     const std::vector<std::tuple<float, float, bool>> table = {
         {102.9f, 47.1f, true}, {103.0f, 50.0f, false}, {97.0f, 50.0f, false}, {100, 52.99f, true}, {100, 53, false},
@@ -120,10 +127,32 @@ TEST(PlaceDisplayer, PictureIsCentredAndGrowsTheExtentTwice) {
     EXPECT_EQ(p->position()->out(), "(X: 99, Y: 50)");
     EXPECT_EQ(d.diameter(), 18);
     auto ring = figure<DRAWABLE_CIRCLE>(d.marked_representation());
-    EXPECT_EQ(ring->diameter(), 28);
+    EXPECT_EQ(ring->diameter(), 40);  // 18 + 10 is below the smallest ring
     EXPECT_EQ(ring->center(), REAL_COORDINATE(99, 50));
     EXPECT_EQ(d.label()->position(), REAL_COORDINATE(99, 50));
     EXPECT_EQ(*d.bounding_box(), normal->bounding_box());
+}
+
+// The ring is the extent's size plus the margin, at least 40 across, and as
+// wide for a picture as for a box.
+TEST(PlaceDisplayer, MarkRingFollowsTheExtentFromTheSmallestRingUp) {
+    temporary_directory dir;
+    save_picture("wide.png", 50, 30);
+    const std::vector<std::tuple<int, int, bool, int>> table = {
+        // extent width, height, with the picture, ring diameter
+        {10, 22, false, 40}, {30, 28, false, 42}, {60, 20, false, 72}, {0, 0, true, 62}, {80, 10, true, 92}};
+    for (const auto& [w, h, pictured, expected] : table) {
+        built_city c;
+        auto& d = displayer_of<PLACE_DISPLAYER>(c.place("P", 200, 200));
+        d.adjust_bounding_box(COORDINATE(200 - w / 2, 200 - h / 2));
+        d.adjust_bounding_box(COORDINATE(200 + w / 2, 200 + h / 2));
+        if (pictured) d.set_pixmap_file_name("wide.png");
+        d.reinitialize();
+        auto ring = figure<DRAWABLE_CIRCLE>(d.marked_representation());
+        EXPECT_EQ(ring->diameter(), expected) << w << " x " << h << (pictured ? " with the picture" : "");
+        EXPECT_EQ(ring->width(), PLACE_DISPLAYER::mark_ring_width);
+        EXPECT_FALSE(ring->filled());
+    }
 }
 
 TEST(PlaceDisplayer, PictureThatDoesNotLoadCountsAsNone) {

@@ -4,6 +4,7 @@
 #include "drawing/drawable_circle.hpp"
 #include "drawing/drawable_icon.hpp"
 #include "drawing/drawable_list.hpp"
+#include "drawing/drawable_text.hpp"
 #include "drawing/map_canvas.hpp"
 #include "game/player.hpp"
 #include "model/place.hpp"
@@ -45,9 +46,20 @@ REAL_COORDINATE MAP_PLAYER_FIGURES::picture_corner(const PLACE& a_place, const Q
     return box.point_a();
 }
 
+void MAP_PLAYER_FIGURES::insert_under_names() {
+    const drawable_vector& items = drawable_objects()->items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (dynamic_cast<const DRAWABLE_TEXT*>(items[i].get()) != nullptr) {
+            drawable_objects()->insert_at(i, pixmap_);
+            return;
+        }
+    }
+    insert_command(pixmap_);
+}
+
 void MAP_PLAYER_FIGURES::show_picture(const PLACE& a_place) {
     pixmap_ = std::make_shared<DRAWABLE_ICON>(pic_, picture_corner(a_place, *pic_));
-    insert_command(pixmap_);
+    insert_under_names();
     circle_ = std::make_shared<DRAWABLE_CIRCLE>(real_coordinate(a_place.position().get()));
     circle_->set_color(red);
     const REAL_RECTANGLE box = pixmap_->bounding_box();
@@ -78,7 +90,7 @@ void MAP_PLAYER_FIGURES::draw_defeat(const PLACE& a_place) {
     // The defeated player is not hidden under another picture on its place.
     if (pixmap_ && drawable_objects()->has(pixmap_.get())) {
         remove_command(pixmap_);
-        insert_command(pixmap_);
+        insert_under_names();
     }
     defeat_ = std::make_shared<DRAWABLE_CIRCLE>(real_coordinate(a_place.position().get()));
     defeat_->set_color(COLOR::black());

@@ -1,5 +1,5 @@
 // The players on the map: a player's picture as an icon centred on its
-// place, the red turn marker around it, the marks of reachable places (the
+// place, under the place names, the red turn marker around it, the marks of reachable places (the
 // places' own mark), and the black defeat circle, which stays on the map
 // above every other figure until it is taken off. The figures go into the one display list; the factory is the
 // client's access point: it is given the display list and the map canvas
@@ -60,6 +60,11 @@ public:
 
 private:
     static PLACE_DISPLAYER* place_displayer(const PLACE& a_place);
+    // The picture goes in right under the first place name of the display
+    // list (at the end when there is none): a name next to the picture
+    // stays readable at every zoom, though the picture keeps its pixel
+    // size while the map scales.
+    void insert_under_names();
 
     std::shared_ptr<QImage> pic_;
     std::shared_ptr<DRAWABLE_ICON> pixmap_;

@@ -8,6 +8,7 @@
 #include "drawing/drawable_circle.hpp"
 #include "drawing/drawable_icon.hpp"
 #include "drawing/drawable_list.hpp"
+#include "drawing/drawable_text.hpp"
 #include "drawing/map_canvas.hpp"
 #include "game/game_runner.hpp"
 #include "maploader/map_file.hpp"
@@ -242,6 +243,43 @@ TEST_F(players_on_the_map, the_defeat_circle_stays_above_the_pictures_until_take
     EXPECT_EQ(list->count(), figures_before - 1);
     canvas.refresh();
     EXPECT_FALSE(dark_near());
+}
+
+// A name next to a player's picture reads as it does without the picture,
+// at the smallest, the first and the largest zoom the buttons reach: the
+// pictures lie under the names, which stand on their light plates.
+TEST_F(players_on_the_map, a_name_next_to_a_picture_stays_readable_at_every_zoom) {
+    const DRAWABLE_TEXT& name = *place_displayer("S1").label();
+    // Dark pixels of the name's letters, with the view centred on S1.
+    const auto dark_in_name = [&](float zoom) {
+        canvas.set_visible_area(
+            REAL_RECTANGLE::make_from_reals(600 - 400 * zoom, 400 - 250 * zoom, 600 + 400 * zoom, 400 + 250 * zoom));
+        canvas.draw_all_items(list);
+        const QPoint corner = canvas.to_pixel(name.position());
+        int dark = 0;
+        for (int y = corner.y(); y < corner.y() + name.text_height() + 3; ++y) {
+            for (int x = corner.x(); x < corner.x() + name.text_width(); ++x) {
+                if (qGray(canvas.image().pixel(x, y)) < 60) ++dark;
+            }
+        }
+        return dark;
+    };
+    const std::vector<float> zooms = {0.2f, 1.0f, 2.0f};
+    std::vector<int> alone;
+    for (float z : zooms) alone.push_back(dark_in_name(z));
+    GAME game;
+    begin(game, c, GAME::demo_game, "Hauptbahnhof", {"S1"}, true, true, &figures);
+    const MAP_PLAYER_FIGURES& seeker = map_figures(game.player(2));
+    ASSERT_LT(list->index_of(seeker.pixmap().get()), list->index_of(&name));
+    for (std::size_t i = 0; i < zooms.size(); ++i) {
+        EXPECT_GE(alone[i], 15) << "zoom " << zooms[i];
+        EXPECT_NEAR(dark_in_name(zooms[i]), alone[i], alone[i] / 8) << "zoom " << zooms[i];
+    }
+    // So it stays when the player is defeated there (the black defeat
+    // circle only adds dark pixels).
+    game.player(2).displayer().animate_defeat();
+    EXPECT_LT(list->index_of(seeker.pixmap().get()), list->index_of(&name));
+    EXPECT_GE(dark_in_name(2.0f), alone[2] - alone[2] / 8);
 }
 
 TEST_F(players_on_the_map, a_missing_picture_draws_nothing_and_breaks_nothing) {

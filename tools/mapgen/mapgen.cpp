@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <numeric>
 #include <optional>
 #include <set>
@@ -17,20 +18,24 @@ namespace {
 // stops, stay clear of them.
 constexpr int spacing_x = 180;
 constexpr int spacing_y = 120;
-// Land and sea reach this far beyond the outermost places: the main window
-// centred on any place at zoom 1.0 shows about 1024 x 560 map units.
-constexpr int margin_x = 560;
-constexpr int margin_y = 320;
-// Towards east and north, where the coordinates have room, as far as the
-// view reaches at zoom 2.0.
-constexpr int far_margin_x = 1060;
-constexpr int far_margin_y = 600;
+// Land and sea reach this far beyond the outermost places on every side:
+// the main window centred on any place shows about 1024 x 560 map units at
+// zoom 1.0, and twice as much at zoom 2.0, the farthest the buttons go.
+constexpr int margin_x = 1060;
+constexpr int margin_y = 600;
+constexpr int far_margin_x = margin_x;
+constexpr int far_margin_y = margin_y;
 // Whole columns and rows are shifted a little, never single places.
 constexpr int shift_x = 10;
 constexpr int shift_y = 8;
-// Rail and metro run beside the streets, on the side away from the names.
-constexpr int beside = 18;
+// Rail and metro run beside the streets, on the side away from the names,
+// far enough from the places they pass without stopping that they do not
+// seem to stop there.
+constexpr int beside = 28;
 constexpr int ramp = 40;
+// Lines that come this close to each other get colours that the eye tells
+// apart.
+constexpr int near_lines = 150;
 // A station is drawn around the ends of its links: one link towards north
 // or west ends at its upper left corner, one towards south or east at its
 // lower right one, the others in the middle. Only links that are not
@@ -109,51 +114,17 @@ const std::array<const char*, 6> place_notes = {
     "Fish market on Saturdays.", "Ferry pier nearby.", "Old warehouses\nturned into flats.",
     "Market hall and\nclock tower.", "Shipyard gate.", "Park with a bandstand."};
 
-// Rail in deep reds, metro in dark blues; trams and buses take shades of
-// their family in turn, so lines that meet differ.
-const std::array<rgb, 3> rail_colors = {rgb{196, 18, 48}, rgb{122, 16, 66}, rgb{222, 84, 20}};
-const std::array<rgb, 3> metro_colors = {rgb{28, 52, 160}, rgb{0, 112, 192}, rgb{72, 40, 150}};
-
-// Hue in degrees, saturation and value in percent; integer arithmetic.
-rgb from_hsv(int hue, int saturation, int value) {
-    hue = ((hue % 360) + 360) % 360;
-    const int v = value * 255 / 100;
-    const int c = v * saturation / 100;
-    const int h6 = hue % 120;
-    const int x = c * (60 - std::abs(h6 - 60)) / 60;
-    const int m = v - c;
-    int r = 0, g = 0, b = 0;
-    switch (hue / 60) {
-        case 0: r = c; g = x; break;
-        case 1: r = x; g = c; break;
-        case 2: g = c; b = x; break;
-        case 3: g = x; b = c; break;
-        case 4: r = x; b = c; break;
-        default: r = c; b = x; break;
-    }
-    return {r + m, g + m, b + m};
-}
-
-// The k-th shade between two hues: steps of the golden ratio, so that
-// neighbours in the sequence lie far apart.
-int family_hue(int k, int from, int to) {
-    return from + (k * 618 % 1000) * (to - from) / 1000;
-}
-
-rgb tram_color(int k) {
-    // Oranges and magentas.
-    return k % 2 == 0 ? from_hsv(family_hue(k / 2, 18, 46), 90, 88) : from_hsv(family_hue(k / 2, 300, 338), 75, 78);
-}
-
-rgb bus_color(int k) {
-    // Greens, teals and light blues.
-    return from_hsv(family_hue(k, 85, 205), 80, k % 2 == 0 ? 58 : 72);
-}
-
-rgb walking_color(int k) {
-    const int grey = 96 + (k * 7) % 40;
-    return {grey, grey, grey};
-}
+// Colours by kind of line: rail deep, tram warm, bus green to blue, and
+// light ones for the lines that are never moves. Every two colours of the
+// table lie at least 24 apart in CIELAB (CIE76), so lines near each other
+// only need different entries.
+const std::array<rgb, 3> rail_colors = {rgb{190, 20, 50}, rgb{110, 40, 140}, rgb{120, 50, 10}};
+const std::array<rgb, 5> tram_colors = {rgb{240, 130, 0}, rgb{210, 40, 150}, rgb{170, 110, 50}, rgb{225, 190, 0},
+                                        rgb{255, 90, 60}};
+const std::array<rgb, 6> bus_colors = {rgb{40, 150, 50}, rgb{0, 95, 70},   rgb{0, 150, 160},
+                                       rgb{40, 100, 210}, rgb{140, 190, 40}, rgb{30, 40, 120}};
+const std::array<rgb, 4> quiet_colors = {rgb{176, 176, 176}, rgb{230, 160, 160}, rgb{210, 180, 140},
+                                         rgb{200, 160, 215}};
 
 int isqrt(long long v) {
     long long r = 0;
@@ -175,6 +146,35 @@ std::string escaped(const std::string& s) {
     return out;
 }
 
+// Whether point p lies within d of the segment from a to b; integers only.
+bool point_near_segment(point p, point a, point b, long long d) {
+    const long long dx = b.x - a.x;
+    const long long dy = b.y - a.y;
+    const long long px = p.x - a.x;
+    const long long py = p.y - a.y;
+    const long long length2 = dx * dx + dy * dy;
+    const long long dot = px * dx + py * dy;
+    if (length2 == 0 || dot <= 0) return px * px + py * py <= d * d;
+    if (dot >= length2) {
+        const long long qx = p.x - b.x;
+        const long long qy = p.y - b.y;
+        return qx * qx + qy * qy <= d * d;
+    }
+    const long long c = px * dy - py * dx;
+    return c * c <= d * d * length2;
+}
+
+int turn(point o, point a, point b) {
+    const long long c = static_cast<long long>(a.x - o.x) * (b.y - o.y) - static_cast<long long>(a.y - o.y) * (b.x - o.x);
+    return (c > 0) - (c < 0);
+}
+
+bool segments_near(point a, point b, point c, point d, long long distance) {
+    const bool cross = turn(a, b, c) * turn(a, b, d) < 0 && turn(c, d, a) * turn(c, d, b) < 0;
+    return cross || point_near_segment(a, c, d, distance) || point_near_segment(b, c, d, distance) ||
+           point_near_segment(c, a, b, distance) || point_near_segment(d, a, b, distance);
+}
+
 class city_plan {
 public:
     explicit city_plan(const map_settings& s) : s_(s), random_(s.seed) {
@@ -187,6 +187,7 @@ public:
         plan_lines();
         choose_stations();
         plan_background();
+        choose_colors();
     }
 
     std::string xml() const;
@@ -202,6 +203,9 @@ private:
     void plan_lines();
     void choose_stations();
     void plan_background();
+    // Gives every line a colour of its kind that differs from the colours
+    // of the lines near it; a footpath for which none is left is dropped.
+    void choose_colors();
     void add_line(line_plan l) {
         if (l.stops.size() >= 2) lines_.push_back(std::move(l));
     }
@@ -280,8 +284,8 @@ std::vector<std::vector<int>> city_plan::runs(bool along_row, int index) const {
 }
 
 void city_plan::plan_lines() {
-    // Rail through the main station: across, up, and on big maps down the
-    // diagonal from the north-west; stops every second cell.
+    // Rail through the main station, across and up, stopping at every
+    // second place.
     const rgb rail_yellow{255, 200, 0};
     int rail_count = 0;
     auto rail_along = [&](int step_col, int step_row) {
@@ -293,16 +297,14 @@ void city_plan::plan_lines() {
             row -= 2 * step_row;
         }
         for (; land(col, row); col += 2 * step_col, row += 2 * step_row) stops.push_back(id(col, row));
-        const rgb color = rail_colors[static_cast<std::size_t>(rail_count) % rail_colors.size()];
-        line_plan l{"S" + std::to_string(++rail_count), "rail", stops, 5, false, true, color, rail_yellow};
-        add_line(std::move(l));
+        add_line({"S" + std::to_string(++rail_count), "rail", stops, 5, false, true, {}, rail_yellow});
     };
     rail_along(1, 0);
     rail_along(0, 1);
-    if (s_.columns >= 12) rail_along(1, -1);
 
-    // Trams up every third column from the centre, 4 to 8 stops a line.
-    for (int col = centre_col_ % 3; col < s_.columns; col += 3) {
+    // Trams up every column, so that they reach every place; 4 to 8 stops
+    // a line, the next line of the column starting where one ends.
+    for (int col = 0; col < s_.columns; ++col) {
         for (const auto& run : runs(false, col)) {
             if (run.size() < 3) continue;
             std::size_t start = 0;
@@ -314,53 +316,54 @@ void city_plan::plan_lines() {
                 l.type = "tram";
                 l.stops.assign(run.begin() + static_cast<long>(start), run.begin() + static_cast<long>(end) + 1);
                 l.thickness = 3;
-                l.standard = tram_color(tram_count_ - 1);
                 add_line(std::move(l));
                 start = end;
             }
         }
     }
 
-    // Buses along every row, 4 to 7 stops a line.
+    // Buses along two rows in three, the main station's among them, 3 to 5
+    // stops a line. Now and then one or two places of a row are left to the
+    // trams (never the main station): the next bus line starts past them.
+    const int main = id(centre_col_, centre_row_);
     for (int row = 0; row < s_.rows; ++row) {
+        if (row != centre_row_ && (row - centre_row_ + 3 * s_.rows) % 3 == 2) continue;
         for (const auto& run : runs(true, row)) {
             std::size_t start = 0;
             while (start + 1 < run.size()) {
                 const std::size_t end =
-                    std::min(run.size() - 1, start + static_cast<std::size_t>(random_.between(3, 6)));
+                    std::min(run.size() - 1, start + static_cast<std::size_t>(random_.between(2, 4)));
                 line_plan l;
                 l.name = "Bus " + std::to_string(++bus_count_);
                 l.type = "bus";
                 l.stops.assign(run.begin() + static_cast<long>(start), run.begin() + static_cast<long>(end) + 1);
-                l.thickness = 2;
-                l.standard = bus_color(bus_count_ - 1);
                 add_line(std::move(l));
                 start = end;
+                const std::size_t next = end + 1 + static_cast<std::size_t>(random_.between(1, 2));
+                bool main_left_out = false;
+                for (std::size_t k = end + 1; k < next && k < run.size(); ++k) main_left_out |= run[k] == main;
+                if (next + 1 < run.size() && !main_left_out && random_.below(2) == 0) start = next;
             }
         }
     }
     connect_everything();
 
-    // Metro lines (never a move) and footpaths. Footpaths run from north-west
-    // to south-east, away from the names.
+    // Metro lines and footpaths, which are never moves: thin and light.
+    // Footpaths run from north-west to south-east, away from the names.
     for (int m = 0; m < s_.metro_lines; ++m) {
         const int row = std::min(s_.rows - 1, centre_row_ + 2 + m);
         std::vector<int> stops;
         for (int col = m % 3; col < s_.columns; col += 3) {
             if (land(col, row)) stops.push_back(id(col, row));
         }
-        const rgb color = m < static_cast<int>(metro_colors.size())
-                              ? metro_colors[static_cast<std::size_t>(m)]
-                              : from_hsv(family_hue(m, 205, 250), 80, 70);
-        add_line({"M" + std::to_string(m + 1), "metro", stops, 4, true, true, color, std::nullopt});
+        add_line({"M" + std::to_string(m + 1), "metro", stops, 1, true, true, {}, std::nullopt});
     }
     int footpaths = 0;
     for (int row = 0; row + 1 < s_.rows; ++row) {
         for (int col = 0; col + 1 < s_.columns; ++col) {
             if (land(col, row + 1) && land(col + 1, row) && random_.below(5) == 0) {
-                add_line({"Footpath " + std::to_string(footpaths + 1), "walking", {id(col, row + 1), id(col + 1, row)},
-                          1, true, false, walking_color(footpaths), std::nullopt});
-                ++footpaths;
+                add_line({"Footpath " + std::to_string(++footpaths), "walking", {id(col, row + 1), id(col + 1, row)},
+                          1, true, false, {}, std::nullopt});
             }
         }
     }
@@ -392,7 +395,6 @@ void city_plan::connect_everything() {
                         l.name = "Bus " + std::to_string(++bus_count_);
                         l.type = "bus";
                         l.stops = {id(col + d[0], row + d[1]), id(col, row)};
-                        l.standard = bus_color(bus_count_ - 1);
                         parent[find(id(col, row))] = find(main);
                         add_line(std::move(l));
                         changed = true;
@@ -404,9 +406,10 @@ void city_plan::connect_everything() {
     }
 }
 
-// Stations are chosen among the places that have a link which is not
-// horizontal on either side: two in three of them. The other places where
-// two kinds of transport meet are drawn as interchanges.
+// The places where rail stops are stations, drawn as boxes between the
+// ends of two links that are not horizontal, one on either side. The
+// other places where three kinds of transport meet are drawn as
+// interchanges.
 void city_plan::choose_stations() {
     const std::size_t n = cells_.size();
     struct end_ref {
@@ -424,7 +427,7 @@ void city_plan::choose_stations() {
             const auto b = static_cast<std::size_t>(l.stops[i + 1]);
             const int dx = cells_[b].x - cells_[a].x;
             const int dy = cells_[b].y - cells_[a].y;
-            if (std::abs(dy) * 4 > std::abs(dx)) {
+            if (l.type != "walking" && std::abs(dy) * 4 > std::abs(dx)) {
                 const bool a_to_east_or_south = dx - dy > 0;
                 const bool diagonal = std::abs(dx) * 4 > std::abs(dy);
                 auto& at_a = a_to_east_or_south ? lower_right[a] : upper_left[a];
@@ -436,19 +439,24 @@ void city_plan::choose_stations() {
                 served_by[a].insert(l.type);
                 served_by[b].insert(l.type);
             }
+            if (l.type == "rail") {
+                cells_[a].station = true;
+                cells_[b].station = true;
+            }
         }
     }
     for (std::size_t i = 0; i < n; ++i) {
         stop& c = cells_[i];
-        if (!c.land || c.kind == stop_kind::main_station) continue;
-        c.station = random_.below(3) != 0 && upper_left[i] && lower_right[i];
+        if (!c.land) continue;
+        c.station = c.station && c.kind != stop_kind::main_station && upper_left[i] && lower_right[i];
+        if (c.kind == stop_kind::main_station) continue;
         if (c.station) {
             for (const auto& e : {*upper_left[i], *lower_right[i]}) {
                 lines_[e.line].corner_ends[e.link][static_cast<std::size_t>(e.end)] = true;
             }
             continue;
         }
-        if (served_by[i].size() >= 2) c.kind = stop_kind::interchange;
+        if (served_by[i].size() >= 3) c.kind = stop_kind::interchange;
         if (random_.below(8) == 0) c.description = place_notes[random_.below(6)];
     }
 }
@@ -565,6 +573,100 @@ void city_plan::plan_background() {
     }
 }
 
+void city_plan::choose_colors() {
+    // The segments of every line, found through square buckets of the
+    // nearness distance: lines near each other share a bucket or touch
+    // neighbouring ones.
+    struct segment {
+        std::size_t line;
+        point a, b;
+    };
+    std::vector<segment> segments;
+    for (std::size_t k = 0; k < lines_.size(); ++k) {
+        for (std::size_t i = 0; i + 1 < lines_[k].stops.size(); ++i) {
+            const std::vector<point> p = link_points(lines_[k], i);
+            for (std::size_t j = 0; j + 1 < p.size(); ++j) segments.push_back({k, p[j], p[j + 1]});
+        }
+    }
+    const auto bucket = [](int v) { return v / near_lines; };
+    std::map<std::pair<int, int>, std::vector<std::size_t>> buckets;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const segment& g = segments[i];
+        for (int bx = bucket(std::min(g.a.x, g.b.x)); bx <= bucket(std::max(g.a.x, g.b.x)); ++bx) {
+            for (int by = bucket(std::min(g.a.y, g.b.y)); by <= bucket(std::max(g.a.y, g.b.y)); ++by) {
+                buckets[{bx, by}].push_back(i);
+            }
+        }
+    }
+    std::vector<std::set<std::size_t>> near(lines_.size());
+    for (const segment& g : segments) {
+        for (int bx = bucket(std::min(g.a.x, g.b.x)) - 1; bx <= bucket(std::max(g.a.x, g.b.x)) + 1; ++bx) {
+            for (int by = bucket(std::min(g.a.y, g.b.y)) - 1; by <= bucket(std::max(g.a.y, g.b.y)) + 1; ++by) {
+                const auto found = buckets.find({bx, by});
+                if (found == buckets.end()) continue;
+                for (std::size_t other : found->second) {
+                    const segment& h = segments[other];
+                    if (h.line != g.line && !near[g.line].count(h.line) &&
+                        segments_near(g.a, g.b, h.a, h.b, near_lines)) {
+                        near[g.line].insert(h.line);
+                        near[h.line].insert(g.line);
+                    }
+                }
+            }
+        }
+    }
+
+    // In line order, each kind taking its colours in turn; a colour that a
+    // near line has is passed over.
+    std::map<std::string, int> of_kind;
+    std::vector<bool> colored(lines_.size(), false);
+    std::vector<bool> dropped(lines_.size(), false);
+    for (std::size_t k = 0; k < lines_.size(); ++k) {
+        line_plan& l = lines_[k];
+        const rgb* table = quiet_colors.data();
+        std::size_t size = quiet_colors.size();
+        if (l.type == "rail") {
+            table = rail_colors.data();
+            size = rail_colors.size();
+        } else if (l.type == "tram") {
+            table = tram_colors.data();
+            size = tram_colors.size();
+        } else if (l.type == "bus") {
+            table = bus_colors.data();
+            size = bus_colors.size();
+        }
+        const auto first = static_cast<std::size_t>(of_kind[l.type]++);
+        std::optional<std::size_t> best;
+        std::size_t fewest = lines_.size() + 1;
+        for (std::size_t t = 0; t < size && fewest > 0; ++t) {
+            const rgb& c = table[(first + t) % size];
+            std::size_t clashes = 0;
+            for (std::size_t other : near[k]) {
+                const rgb& o = lines_[other].standard;
+                if (colored[other] && o.red == c.red && o.green == c.green && o.blue == c.blue) ++clashes;
+            }
+            if (clashes < fewest) {
+                fewest = clashes;
+                best = (first + t) % size;
+            }
+        }
+        if (fewest > 0 && l.type == "walking") {
+            dropped[k] = true;
+            continue;
+        }
+        l.standard = table[*best];
+        colored[k] = true;
+    }
+    std::vector<line_plan> kept;
+    int footpaths = 0;
+    for (std::size_t k = 0; k < lines_.size(); ++k) {
+        if (dropped[k]) continue;
+        kept.push_back(std::move(lines_[k]));
+        if (kept.back().type == "walking") kept.back().name = "Footpath " + std::to_string(++footpaths);
+    }
+    lines_ = std::move(kept);
+}
+
 point city_plan::link_end(int at, int other, bool at_corner) const {
     const stop& a = cells_[static_cast<std::size_t>(at)];
     const stop& b = cells_[static_cast<std::size_t>(other)];
@@ -591,16 +693,6 @@ std::vector<point> city_plan::link_points(const line_plan& l, std::size_t link) 
         side_y = -side_y;
     }
     const auto along = [&](long long d, long long s) { return static_cast<int>((d * ramp + s * beside) / length); };
-    if (std::abs(dx) * 4 > std::abs(dy) && std::abs(dy) * 4 > std::abs(dx)) {
-        // No street runs along a diagonal: one bend past the cell halfway.
-        const int col = (from % s_.columns + to % s_.columns) / 2;
-        const int row = (from / s_.columns + to / s_.columns) / 2;
-        const stop& half = cells_[static_cast<std::size_t>(id(col, row))];
-        return {a,
-                {static_cast<int>(half.x + side_x * (beside - 2) / length),
-                 static_cast<int>(half.y + side_y * (beside - 2) / length)},
-                b};
-    }
     return {a,
             {a.x + along(dx, side_x), a.y + along(dy, side_y)},
             {b.x - along(dx, -side_x), b.y - along(dy, -side_y)},

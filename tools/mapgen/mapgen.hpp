@@ -1,10 +1,12 @@
 // The map generator: a harbour city on a grid of straight streets with a
-// water basin, bus lines along the rows, tram lines up every third column,
-// rail lines through the main station, some metro lines and footpaths, stops
-// drawn with the pictures in images/ (named relative to data/), and a
-// background of land, sea, woods and parks wide enough for the window's view
-// around every place. Integer arithmetic and our own random sequence only,
-// so the same settings give the same bytes everywhere.
+// water basin, tram lines up every column, bus lines along two rows in
+// three (now and then leaving places to the trams), rail lines through the
+// main station with stations at every second place, some metro lines and
+// footpaths drawn thin and light, line colours that differ between lines
+// near each other, stops drawn with the pictures in images/ (named relative
+// to data/), and a background of land, sea, woods and parks wide enough for
+// the window's view around every place. Integer arithmetic and our own
+// random sequence only, so the same settings give the same bytes everywhere.
 #pragma once
 
 #include <cstdint>
