@@ -24,8 +24,9 @@ class INPUT {
 public:
     // Idle rounds counted before a pass ends by itself.
     static constexpr int idle_rounds = 6;
-    // Sleep of a quiet idle round: an idle board wakes about 100 times a
-    // second, and a key or click waits less than a frame for its round.
+    // Wait of a quiet idle round: an idle board wakes about 100 times a
+    // second; input that comes during the wait ends it where the kit can
+    // see it come, else it waits at most this long for its round.
     static constexpr int idle_pause_ms = 10;
 
     // make
@@ -57,8 +58,9 @@ private:
 
     std::unique_ptr<EVENT_SOURCE> event_loop_;
     bool stop_requested_ = false;
-    // A click came in this pass: its remaining rounds do not sleep.
-    bool clicked_ = false;
+    // A click or the window's close came in this pass: its remaining
+    // rounds do not wait.
+    bool input_came_ = false;
     bool left_pressed_ = false;
     bool right_pressed_ = false;
     bool up_pressed_ = false;

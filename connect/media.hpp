@@ -55,9 +55,9 @@ public:
     virtual bool poll(EVENT& event) = 0;
     // Whether the key with this key symbol is down now.
     virtual bool is_key_down(int key_symbol) const = 0;
-    // The wait of a quiet idle round: about this many milliseconds, or,
-    // where the kit can wait for input itself, until input comes (bounded);
-    // 0 does not wait.
+    // The wait of a quiet idle round: none when input is already queued,
+    // else this many milliseconds, cut short where the kit sees input come
+    // (on X11 any event from the server); 0 does not wait.
     virtual void pause(int milliseconds) = 0;
 };
 
