@@ -8,7 +8,9 @@ bool is_handled_event_type(int type) {
     return (type >= 1 && type <= 13) || type == 16 || type == 17 || type == 24;
 }
 
-INPUT::INPUT(MEDIA_KIT& kit) : event_loop_(kit.open_events()) {}
+INPUT::INPUT(MEDIA_KIT& kit)
+    : event_loop_(kit.open_events()),
+      quiet_wait_ms_(event_loop_->sees_input_come() ? watched_pause_ms : idle_pause_ms) {}
 
 void INPUT::process() {
     left_pressed_ = right_pressed_ = up_pressed_ = down_pressed_ = false;
@@ -72,7 +74,7 @@ void INPUT::on_mouse_button_down(const EVENT& event) {
 void INPUT::on_idle() {
     // Only a quiet round waits: a key (which stops the loop), a click or
     // the close goes to the game without a wait.
-    event_loop_->pause(stop_requested_ || input_came_ ? 0 : idle_pause_ms);
+    event_loop_->pause(stop_requested_ || input_came_ ? 0 : quiet_wait_ms_);
     if (key_wait_counter_ < idle_rounds) {
         ++key_wait_counter_;
     } else {

@@ -33,6 +33,7 @@ TEST_F(INPUT_FIXTURE, AQuietPassEndsAfterSevenRoundsAndResetsTheCounter) {
 TEST_F(INPUT_FIXTURE, OnlyQuietRoundsBeforeAnyInputWait) {
     EXPECT_GE(INPUT::idle_pause_ms, 5);   // an idle board must not spin
     EXPECT_LE(INPUT::idle_pause_ms, 16);  // nor keep input waiting longer than a frame
+    EXPECT_GT(INPUT::watched_pause_ms, INPUT::idle_pause_ms);  // a wait that input ends may be longer
     struct CASE {
         const char* name;
         std::function<void(EVENT_SCRIPT&)> input;
@@ -47,18 +48,22 @@ TEST_F(INPUT_FIXTURE, OnlyQuietRoundsBeforeAnyInputWait) {
         {"close", [](EVENT_SCRIPT& s) { s.idle(3).quit(); }, 7, 3},
         {"key up", [](EVENT_SCRIPT& s) { s.release_all(); }, 7, 7},  // no handler: still quiet
     };
-    for (const CASE& c : cases) {
-        FAKE_KIT fresh;
-        INPUT pass(fresh);
-        c.input(fresh.script);
-        pass.process();
-        EXPECT_EQ(fresh.script.pauses, c.rounds) << c.name;
-        EXPECT_EQ(fresh.script.paused_ms, c.waiting_rounds * INPUT::idle_pause_ms) << c.name;
-        // The next pass is quiet and waits in each of its rounds again.
-        const long next_rounds = 7 - pass.key_wait_counter();
-        fresh.script.paused_ms = 0;
-        pass.process();
-        EXPECT_EQ(fresh.script.paused_ms, next_rounds * INPUT::idle_pause_ms) << c.name;
+    for (const bool sees_input_come : {false, true}) {
+        const long wait = sees_input_come ? INPUT::watched_pause_ms : INPUT::idle_pause_ms;
+        for (const CASE& c : cases) {
+            FAKE_KIT fresh;
+            fresh.script.sees_input_come = sees_input_come;
+            INPUT pass(fresh);
+            c.input(fresh.script);
+            pass.process();
+            EXPECT_EQ(fresh.script.pauses, c.rounds) << c.name;
+            EXPECT_EQ(fresh.script.paused_ms, c.waiting_rounds * wait) << c.name << " " << sees_input_come;
+            // The next pass is quiet and waits in each of its rounds again.
+            const long next_rounds = 7 - pass.key_wait_counter();
+            fresh.script.paused_ms = 0;
+            pass.process();
+            EXPECT_EQ(fresh.script.paused_ms, next_rounds * wait) << c.name << " " << sees_input_come;
+        }
     }
 }
 

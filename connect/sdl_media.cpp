@@ -134,6 +134,7 @@ public:
         pollfd display{display_fd_, POLLIN, 0};
         ::poll(&display, 1, milliseconds);
     }
+    bool sees_input_come() const override { return display_fd_ >= 0; }
 
 private:
     int display_fd_ = -1;

@@ -243,6 +243,7 @@ TEST_F(SDL_FIXTURE, AQuietWaitTakesTheAskedTimeAndQueuedInputSkipsIt) {
     SDL_KIT kit((folder / "sheet.bmp").string());
     DISPLAYER window(kit, 490, 350, false);
     const std::unique_ptr<EVENT_SOURCE> events = kit.open_events();
+    EXPECT_FALSE(events->sees_input_come());  // the dummy driver has no input to watch
     EXPECT_GE(best_ms(1, [&] { events->pause(30); }), 29.0);
     EXPECT_LT(best_ms(3, [&] { events->pause(30); }), 80.0);
 
