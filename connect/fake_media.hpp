@@ -66,6 +66,8 @@ struct EVENT_SCRIPT {
     long paused_ms = 0;
     long rounds_after_script = 0;
     long dry_limit = 100000;
+    // Whether the events claim that a wait ends when input comes.
+    bool sees_input_come = false;
 
     EVENT_SCRIPT& idle(int count = 1) {
         for (int i = 0; i < count; ++i) rounds.emplace_back();
@@ -123,6 +125,7 @@ public:
         ++script_.pauses;
         script_.paused_ms += milliseconds;
     }
+    bool sees_input_come() const override { return script_.sees_input_come; }
 
 private:
     EVENT_SCRIPT& script_;

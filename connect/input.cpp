@@ -8,7 +8,9 @@ bool is_handled_event_type(int type) {
     return (type >= 1 && type <= 13) || type == 16 || type == 17 || type == 24;
 }
 
-INPUT::INPUT(MEDIA_KIT& kit) : event_loop_(kit.open_events()) {}
+INPUT::INPUT(MEDIA_KIT& kit)
+    : event_loop_(kit.open_events()),
+      quiet_wait_ms_(event_loop_->sees_input_come() ? watched_pause_ms : idle_pause_ms) {}
 
 void INPUT::process() {
     left_pressed_ = right_pressed_ = up_pressed_ = down_pressed_ = false;
@@ -17,7 +19,7 @@ void INPUT::process() {
     mouse_click_x_ = 0;
     mouse_click_y_ = 0;
     stop_requested_ = false;
-    clicked_ = false;
+    input_came_ = false;
     while (!stop_requested_) {
         EVENT event;
         while (event_loop_->poll(event)) dispatch(event);
@@ -58,16 +60,21 @@ void INPUT::on_key_down() {
     stop_requested_ = true;
 }
 
-void INPUT::on_quit() { esc_pressed_ = true; }
+void INPUT::on_quit() {
+    esc_pressed_ = true;
+    input_came_ = true;
+}
 
 void INPUT::on_mouse_button_down(const EVENT& event) {
     mouse_click_x_ = event.x;
     mouse_click_y_ = event.y;
-    clicked_ = true;
+    input_came_ = true;
 }
 
 void INPUT::on_idle() {
-    event_loop_->pause(clicked_ ? 0 : idle_pause_ms);
+    // Only a quiet round waits: a key (which stops the loop), a click or
+    // the close goes to the game without a wait.
+    event_loop_->pause(stop_requested_ || input_came_ ? 0 : quiet_wait_ms_);
     if (key_wait_counter_ < idle_rounds) {
         ++key_wait_counter_;
     } else {

@@ -24,9 +24,14 @@ class INPUT {
 public:
     // Idle rounds counted before a pass ends by itself.
     static constexpr int idle_rounds = 6;
-    // Sleep of a quiet idle round: an idle board wakes about 100 times a
-    // second, and a key or click waits less than a frame for its round.
+    // Wait of a quiet idle round where the kit cannot see input come: an
+    // idle board wakes about 100 times a second, and input waits at most
+    // this long for its round.
     static constexpr int idle_pause_ms = 10;
+    // Wait of a quiet idle round where the kit sees input come (X11): input
+    // ends the wait at once, so this bound only sets how often an idle
+    // board wakes: 10 times a second.
+    static constexpr int watched_pause_ms = 100;
 
     // make
     explicit INPUT(MEDIA_KIT& kit);
@@ -56,9 +61,11 @@ private:
     void dispatch(const EVENT& event);
 
     std::unique_ptr<EVENT_SOURCE> event_loop_;
+    int quiet_wait_ms_;  // idle_pause_ms or watched_pause_ms, as the kit allows
     bool stop_requested_ = false;
-    // A click came in this pass: its remaining rounds do not sleep.
-    bool clicked_ = false;
+    // A click or the window's close came in this pass: its remaining
+    // rounds do not wait.
+    bool input_came_ = false;
     bool left_pressed_ = false;
     bool right_pressed_ = false;
     bool up_pressed_ = false;

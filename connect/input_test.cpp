@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace rowfall {
 namespace {
 
 using testing::FAKE_KIT;
+using testing::EVENT_SCRIPT;
 using testing::SCRIPTED_EVENT;
 
 struct INPUT_FIXTURE : ::testing::Test {
@@ -26,20 +30,41 @@ TEST_F(INPUT_FIXTURE, AQuietPassEndsAfterSevenRoundsAndResetsTheCounter) {
     EXPECT_EQ(rounds_used([&] { in.process(); }), 7);  // every idle round yields once
 }
 
-TEST_F(INPUT_FIXTURE, QuietRoundsSleepAndTheRoundsAfterAClickDoNot) {
-    in.process();
-    EXPECT_EQ(kit.script.paused_ms, 7 * INPUT::idle_pause_ms);
-    EXPECT_GE(INPUT::idle_pause_ms, 5);  // an idle board must not spin
+TEST_F(INPUT_FIXTURE, OnlyQuietRoundsBeforeAnyInputWait) {
+    EXPECT_GE(INPUT::idle_pause_ms, 5);   // an idle board must not spin
     EXPECT_LE(INPUT::idle_pause_ms, 16);  // nor keep input waiting longer than a frame
-
-    kit.script.paused_ms = 0;
-    kit.script.idle(2).click(100, 100);
-    EXPECT_EQ(rounds_used([&] { in.process(); }), 7);
-    EXPECT_EQ(kit.script.paused_ms, 2 * INPUT::idle_pause_ms);  // only the two rounds before the click
-
-    kit.script.paused_ms = 0;
-    in.process();
-    EXPECT_EQ(kit.script.paused_ms, 7 * INPUT::idle_pause_ms);  // the next quiet pass sleeps again
+    EXPECT_GT(INPUT::watched_pause_ms, INPUT::idle_pause_ms);  // a wait that input ends may be longer
+    struct CASE {
+        const char* name;
+        std::function<void(EVENT_SCRIPT&)> input;
+        long rounds;
+        long waiting_rounds;
+    };
+    const std::vector<CASE> cases = {
+        {"quiet", [](EVENT_SCRIPT&) {}, 7, 7},
+        {"click", [](EVENT_SCRIPT& s) { s.idle(2).click(100, 100); }, 7, 2},
+        {"key", [](EVENT_SCRIPT& s) { s.idle(2).keys({key::digit_0 + 3}); }, 3, 2},
+        {"esc", [](EVENT_SCRIPT& s) { s.keys({key::escape}); }, 1, 0},
+        {"close", [](EVENT_SCRIPT& s) { s.idle(3).quit(); }, 7, 3},
+        {"key up", [](EVENT_SCRIPT& s) { s.release_all(); }, 7, 7},  // no handler: still quiet
+    };
+    for (const bool sees_input_come : {false, true}) {
+        const long wait = sees_input_come ? INPUT::watched_pause_ms : INPUT::idle_pause_ms;
+        for (const CASE& c : cases) {
+            FAKE_KIT fresh;
+            fresh.script.sees_input_come = sees_input_come;
+            INPUT pass(fresh);
+            c.input(fresh.script);
+            pass.process();
+            EXPECT_EQ(fresh.script.pauses, c.rounds) << c.name;
+            EXPECT_EQ(fresh.script.paused_ms, c.waiting_rounds * wait) << c.name << " " << sees_input_come;
+            // The next pass is quiet and waits in each of its rounds again.
+            const long next_rounds = 7 - pass.key_wait_counter();
+            fresh.script.paused_ms = 0;
+            pass.process();
+            EXPECT_EQ(fresh.script.paused_ms, next_rounds * wait) << c.name << " " << sees_input_come;
+        }
+    }
 }
 
 TEST_F(INPUT_FIXTURE, AKeyEndsThePassAtTheEndOfItsRoundAndKeepsTheCounter) {

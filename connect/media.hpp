@@ -55,10 +55,13 @@ public:
     virtual bool poll(EVENT& event) = 0;
     // Whether the key with this key symbol is down now.
     virtual bool is_key_down(int key_symbol) const = 0;
-    // The wait of a quiet idle round: about this many milliseconds, or,
-    // where the kit can wait for input itself, until input comes (bounded);
-    // 0 does not wait.
+    // The wait of a quiet idle round: none when input is already queued,
+    // else this many milliseconds, cut short when input comes where the kit
+    // can see it come; 0 does not wait.
     virtual void pause(int milliseconds) = 0;
+    // Whether pause() ends as soon as input comes (on X11: any event from
+    // the server); otherwise it sleeps its whole time.
+    virtual bool sees_input_come() const = 0;
 };
 
 class MEDIA_KIT {

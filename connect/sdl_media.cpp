@@ -90,23 +90,16 @@ private:
     std::unique_ptr<FONT> font_;
 };
 
-// A quiet round may wait this long when input ends the wait at once.
-constexpr int input_wait_ms = 100;
-
 class SDL_EVENTS : public EVENT_SOURCE {
 public:
     SDL_EVENTS() {
-        // On X11 input arrives on the display connection, which a quiet
-        // round can wait on; the dummy driver has no input at all. Both
-        // waits end early on a signal (SDL turns SIGTERM into a quit).
+        // On X11 input arrives on the display connection, whose descriptor
+        // a quiet round waits on; other drivers (dummy in tests) just sleep.
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display != nullptr) {
             display_fd_ = ConnectionNumber(info.info.x11.display);
-            can_wait_ = true;
         }
-        char driver[32] = "";
-        if (SDL_VideoDriverName(driver, sizeof driver) != nullptr && std::string(driver) == "dummy") can_wait_ = true;
     }
 
     bool poll(EVENT& event) override {
@@ -127,17 +120,24 @@ public:
     }
     void pause(int milliseconds) override {
         if (milliseconds <= 0) return;
-        if (!can_wait_) {
+        // Pumping moves what Xlib has already read from the connection into
+        // SDL's queue, where a wait on the descriptor would not see it;
+        // anything queued (also a quit from SIGTERM) ends the wait unbegun.
+        SDL_PumpEvents();
+        SDL_Event pending;
+        if (SDL_PeepEvents(&pending, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) return;
+        if (display_fd_ < 0) {
             SDL_Delay(static_cast<Uint32>(milliseconds));
             return;
         }
+        // Ends when the X server sends anything, or on a signal.
         pollfd display{display_fd_, POLLIN, 0};
-        ::poll(display_fd_ >= 0 ? &display : nullptr, display_fd_ >= 0 ? 1 : 0, input_wait_ms);
+        ::poll(&display, 1, milliseconds);
     }
+    bool sees_input_come() const override { return display_fd_ >= 0; }
 
 private:
     int display_fd_ = -1;
-    bool can_wait_ = false;
 };
 
 }  // namespace

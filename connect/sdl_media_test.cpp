@@ -7,7 +7,11 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <iterator>
 #include <filesystem>
 #include <string>
@@ -215,6 +219,58 @@ TEST_F(SDL_FIXTURE, QueuedEventsReachTheInputPass) {
     } catch (const MEDIA_FAILURE& failure) {
         EXPECT_EQ(std::string(failure.what()), "Error: event is unknown, # is " + std::to_string(SDL_USEREVENT + 1) + "\n");
     }
+}
+
+// Shortest of `times` runs of `work`, in milliseconds: a busy machine can
+// only lengthen a run.
+double best_ms(int times, const std::function<void()>& work) {
+    double best = 1e9;
+    for (int i = 0; i < times; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+void push(Uint8 type) {
+    SDL_Event event{};
+    event.type = type;
+    ASSERT_EQ(SDL_PushEvent(&event), 0);
+}
+
+TEST_F(SDL_FIXTURE, AQuietWaitTakesTheAskedTimeAndQueuedInputSkipsIt) {
+    SDL_KIT kit((folder / "sheet.bmp").string());
+    DISPLAYER window(kit, 490, 350, false);
+    const std::unique_ptr<EVENT_SOURCE> events = kit.open_events();
+    EXPECT_FALSE(events->sees_input_come());  // the dummy driver has no input to watch
+    EXPECT_GE(best_ms(1, [&] { events->pause(30); }), 29.0);
+    EXPECT_LT(best_ms(3, [&] { events->pause(30); }), 80.0);
+
+    // An event already queued ends the wait before it begins and stays
+    // queued for the next poll.
+    push(SDL_USEREVENT);
+    EXPECT_LT(best_ms(1, [&] { events->pause(1000); }), 50.0);
+    EVENT event;
+    ASSERT_TRUE(events->poll(event));
+    EXPECT_EQ(event.type, SDL_USEREVENT);
+    EXPECT_FALSE(events->poll(event));
+    EXPECT_GE(best_ms(1, [&] { events->pause(20); }), 19.0);  // nothing left: it waits again
+}
+
+TEST_F(SDL_FIXTURE, APassReturnsWithoutWaitingOnceAKeyOrTheCloseCame) {
+    SDL_KIT kit((folder / "sheet.bmp").string());
+    DISPLAYER window(kit, 490, 350, false);
+    INPUT in(kit);
+    const double quiet = best_ms(1, [&] { in.process(); });
+    EXPECT_GE(quiet, 7 * INPUT::idle_pause_ms - 7);
+    EXPECT_LT(quiet, 7 * INPUT::idle_pause_ms + 200);
+
+    // A key ends the pass in its own round: that round's idle call does not wait.
+    EXPECT_LT(best_ms(3, [&] { push(SDL_KEYDOWN); in.process(); }), INPUT::idle_pause_ms / 2.0);
+    // The close does not end the pass, but none of its remaining rounds waits.
+    EXPECT_LT(best_ms(3, [&] { push(SDL_QUIT); in.process(); }), INPUT::idle_pause_ms / 2.0);
+    EXPECT_TRUE(in.esc_pressed());
 }
 
 TEST(SHIPPED_DATA, PicturesAreCellSizedAndTheSheetIsGlyphsOnPureBlack) {

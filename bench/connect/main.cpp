@@ -1,16 +1,17 @@
 #include "connect/board.hpp"
 #include "connect/net.hpp"
 #include "connect/sdl_media.hpp"
+#include "process_cpu.hpp"
+#include "x11_figures.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <future>
-#include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -33,23 +34,6 @@ void redraw() {
     std::printf("full redraw (dummy driver):      %8.1f us\n", seconds_since(start) / rounds * 1e6);
 }
 
-// Ticks of user and system time of a process.
-long cpu_ticks(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-        if (i == 14) utime = std::stol(field);
-        if (i == 15) {
-            stime = std::stol(field);
-            break;
-        }
-    }
-    return utime + stime;
-}
-
 // Share of a core an idle game may use, in per cent.
 constexpr double idle_goal_percent = 1.0;
 // A move's round trip next to bare TCP of the same bytes.
@@ -65,20 +49,79 @@ bool idle_cpu() {
         ::_exit(98);
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));  // start-up
-    const long before = cpu_ticks(pid);
+    const double before = rowfall::bench::cpu_seconds(pid);
     const auto start = clock_type::now();
     std::this_thread::sleep_for(std::chrono::seconds(5));
-    const long used = cpu_ticks(pid) - before;
+    const double used = rowfall::bench::cpu_seconds(pid) - before;
     const double wall = seconds_since(start);
     int early = 0;
     const bool ran = ::waitpid(pid, &early, WNOHANG) == 0;  // still running when measured
     ::kill(pid, SIGTERM);
     if (ran) ::waitpid(pid, nullptr, 0);
-    const double percent = 100.0 * static_cast<double>(used) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / wall;
+    const double percent = 100.0 * used / wall;
     const bool met = ran && percent < idle_goal_percent;
-    std::printf("idle game, 5 s:                  %8.2f %% of a core (goal < %.0f %%)%s: %s\n", percent,
+    std::printf("idle game, 5 s (dummy driver):   %8.2f %% of a core (goal < %.0f %%)%s: %s\n", percent,
                 idle_goal_percent, ran ? "" : ", the game had ended", met ? "met" : "MISSED");
     return met;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// A key's move drawn within a frame; the window's close ends the program.
+constexpr double key_goal_ms = 20.0;
+constexpr double close_goal_ms = 100.0;
+
+// The game on the X display named by DISPLAY (under Xvfb: `xvfb-run -a`):
+// the X11 driver's wait is the one the program uses there. Several runs of
+// the program; medians count.
+bool x11_path() {
+    const std::unique_ptr<rowfall::bench::X11_SESSION> session = rowfall::bench::X11_SESSION::open();
+    if (session == nullptr) {
+        std::printf("X11 path: skipped, no X display (set DISPLAY, or run under xvfb-run -a)\n");
+        return true;
+    }
+    const bool press_input = rowfall::bench::xdotool_available();
+    if (!press_input) std::printf("X11 path: xdotool not found, keys and clicks are not measured\n");
+    const std::string program = std::string(ROWFALL_BINARY_DIR) + "/connect/Rowfall";
+    const int runs = 5;
+    std::vector<double> idle, keys, clicks, closes;
+    bool ended_with_zero = true;
+    for (int i = 0; i < runs; ++i) {
+        const rowfall::bench::X11_RUN run = session->measure(program, ROWFALL_SOURCE_DIR "/connect", 3.0, press_input);
+        idle.push_back(run.idle_percent);
+        keys.insert(keys.end(), run.key_ms.begin(), run.key_ms.end());
+        clicks.insert(clicks.end(), run.click_ms.begin(), run.click_ms.end());
+        closes.push_back(run.close_ms);
+        ended_with_zero = ended_with_zero && run.ended_with_zero;
+    }
+    bool met = ended_with_zero;
+    const double idle_median = median(idle);
+    const bool idle_met = idle_median < idle_goal_percent;
+    std::printf("idle game, 3 s (x11), %d runs:    %8.2f %% of a core median, %.2f %% max (goal < %.0f %%): %s\n",
+                runs, idle_median, *std::max_element(idle.begin(), idle.end()), idle_goal_percent,
+                idle_met ? "met" : "MISSED");
+    met = met && idle_met;
+    if (press_input) {
+        const double key = median(keys), click = median(clicks);
+        const bool key_met = key < key_goal_ms;
+        std::printf("key press -> move drawn (x11):   %8.2f ms median of %zu, %.2f ms max\n", key, keys.size(),
+                    *std::max_element(keys.begin(), keys.end()));
+        std::printf("click -> move drawn (x11):       %8.2f ms median of %zu, %.2f ms max\n", click, clicks.size(),
+                    *std::max_element(clicks.begin(), clicks.end()));
+        std::printf("key / click:                     %8.2f (goal: key < %.0f ms): %s\n", key / click, key_goal_ms,
+                    key_met ? "met" : "MISSED");
+        met = met && key_met;
+    }
+    const double close = median(closes);
+    const bool close_met = close < close_goal_ms;
+    std::printf("close -> program ended (x11):    %8.2f ms median of %d, %.2f ms max (goal < %.0f ms)%s: %s\n", close,
+                runs, *std::max_element(closes.begin(), closes.end()), close_goal_ms,
+                ended_with_zero ? "" : ", not always with status 0", close_met && ended_with_zero ? "met" : "MISSED");
+    return met && close_met;
 }
 
 // Connected loopback pair.
@@ -158,8 +201,9 @@ int main() {
     try {
         redraw();
         const bool idle_met = idle_cpu();
+        const bool x11_met = x11_path();
         const bool round_trip_met = round_trips();
-        return idle_met && round_trip_met ? 0 : 1;
+        return idle_met && x11_met && round_trip_met ? 0 : 1;
     } catch (const std::exception& failure) {
         std::printf("bench failed: %s\n", failure.what());
         return 1;

@@ -67,8 +67,10 @@ result build(int places) {
 }
 
 // One build in a fresh process of its own, so that every size starts from
-// an untouched heap (after a city is freed, the allocator's free lists make
-// the next build of any size slower). The best of three such runs counts.
+// an untouched heap: a second build in the same process reuses the memory
+// the first city freed, faults in far fewer new pages and runs faster, so
+// a size built after another would look cheaper than it is. The best of
+// three such runs counts.
 result best_of_fresh_builds(const std::string& self, int places) {
     constexpr int runs = 3;
     result best{0.0, 0, 0};
