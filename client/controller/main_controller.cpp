@@ -43,6 +43,7 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <utility>
 #include <variant>
 
 namespace nestseek {
@@ -160,22 +161,39 @@ void MAIN_CONTROLLER::unregister_idle() {
 }
 
 void MAIN_CONTROLLER::arm_idle() {
+    // Inside an idle pass (in one of its pauses or dialogs) the timer stays
+    // off: the pass arms it again when it is over.
+    if (in_idle_) {
+        idle_wanted_ = true;
+        return;
+    }
     if (idle_registered_ && !break_ && !closed_ && !idle_timer_.isActive()) idle_timer_.start();
 }
 
 void MAIN_CONTROLLER::idle_action() {
-    if (in_idle_ || closed_) return;
-    in_idle_ = true;
-    struct leave {
-        bool& flag;
-        ~leave() { flag = false; }
-    } guard{in_idle_};
-    GAME& g = *game_;
-    if (break_) {
-        // Nothing advances during a break: the timer sleeps until it ends.
-        idle_timer_.stop();
+    // The timer is off while a pass runs; a pass found running (from a
+    // nested loop) leaves it off too.
+    idle_timer_.stop();
+    if (closed_) return;
+    if (in_idle_) {
+        idle_wanted_ = true;
         return;
     }
+    in_idle_ = true;
+    idle_wanted_ = false;
+    // Whether the game can go on without waiting for a click.
+    bool again = false;
+    struct leave {
+        MAIN_CONTROLLER& c;
+        bool& again;
+        ~leave() {
+            c.in_idle_ = false;
+            if (again || c.idle_wanted_) c.arm_idle();
+        }
+    } guard{*this, again};
+    GAME& g = *game_;
+    // Nothing advances during a break: the timer sleeps until it ends.
+    if (break_) return;
     if (g.state() == GAME::prepare_state) prepare();
     if (g.state() == GAME::play_state) {
         // The other side's move, as if its player had clicked here.
@@ -199,7 +217,9 @@ void MAIN_CONTROLLER::idle_action() {
                !is_computer_brain(*g.current_player())) {
         // A human has still to choose: wait for the next click (or, in
         // the Versus mode, for the other side's move).
-        if (!(versus_playing() && !remote_moves_.empty() && !is_local(*g.current_player()))) idle_timer_.stop();
+        again = versus_playing() && !remote_moves_.empty() && !is_local(*g.current_player());
+    } else {
+        again = true;
     }
     show_versus_turn();
 }
@@ -261,9 +281,11 @@ void MAIN_CONTROLLER::move() {
 void MAIN_CONTROLLER::sleep_and_process(int milliseconds) {
     if (milliseconds <= 0 || closed_) return;
     // A nested loop that sleeps until an event or the end of the pause;
-    // the idle timer rests meanwhile, so the pause costs no processor time.
+    // the idle timer rests meanwhile (whatever asks for it in the pause),
+    // so the pause costs no processor time.
     const bool was_armed = idle_timer_.isActive();
     idle_timer_.stop();
+    const bool was_in_idle = std::exchange(in_idle_, true);
     QEventLoop pause;
     QTimer end;
     end.setSingleShot(true);
@@ -272,7 +294,9 @@ void MAIN_CONTROLLER::sleep_and_process(int milliseconds) {
     pauses_.push_back(&pause);
     pause.exec();
     pauses_.pop_back();
+    in_idle_ = was_in_idle;
     if (was_armed) arm_idle();
+    if (!in_idle_ && std::exchange(idle_wanted_, false)) arm_idle();
 }
 
 void MAIN_CONTROLLER::take_a_break(bool a_value) {

@@ -223,7 +223,10 @@ private:
     bool seekers_chosen_ = false;
     QTimer idle_timer_;
     bool idle_registered_ = false;
+    // An idle pass runs (the timer stays off until it is over).
     bool in_idle_ = false;
+    // Something asked for the timer during the pass.
+    bool idle_wanted_ = false;
     std::optional<REAL_COORDINATE> last_cursor_position_;
 
     bool closed_ = false;
