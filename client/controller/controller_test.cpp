@@ -148,6 +148,7 @@ TEST_F(controller_fixture, a_break_holds_the_game_and_its_end_lets_it_go_on) {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     c.toggle_break();
     EXPECT_TRUE(c.is_break());
+    EXPECT_EQ(c.main_window().windowTitle(), "NESTSEEK - paused, Space goes on");
     const int round = c.game().current_round_number();
     const int player = c.game().current_player_index();
     for (int i = 0; i < 50; ++i) QApplication::processEvents();
@@ -155,8 +156,13 @@ TEST_F(controller_fixture, a_break_holds_the_game_and_its_end_lets_it_go_on) {
     EXPECT_EQ(c.game().current_round_number(), round);
     EXPECT_EQ(c.game().current_player_index(), player);
     c.toggle_break();
+    EXPECT_EQ(c.main_window().windowTitle(), "NESTSEEK");
     run_until_idle();
     EXPECT_TRUE(c.game().is_game_over());
+    // With no game running there is nothing to pause.
+    c.toggle_break();
+    EXPECT_EQ(c.main_window().windowTitle(), "NESTSEEK");
+    c.toggle_break();
 }
 
 TEST_F(controller_fixture, a_seek_game_waits_for_clicks_and_takes_them) {

@@ -37,14 +37,12 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QSocketNotifier>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QWheelEvent>
 
 #include <cmath>
 #include <filesystem>
-#include <random>
 #include <utility>
 #include <variant>
 
@@ -90,6 +88,7 @@ MAIN_CONTROLLER::MAIN_CONTROLLER() : display_list_(std::make_shared<DRAWABLE_LIS
 
 MAIN_CONTROLLER::~MAIN_CONTROLLER() {
     idle_timer_.stop();
+    delete std::exchange(session_, nullptr);
     multiplayer_dialog_.reset();
     game_dialog_.reset();
     // The players' figures go before the city they stand on.

@@ -122,9 +122,12 @@ public:
     void open_multiplayer_dialog();
     // Starts to connect and register, without waiting; the multiplayer
     // dialog stays open (and its Cancel drops the attempt) until the game
-    // can start. False when the port was not a TCP port or the host empty
-    // (the user is told, the dialog can be used again).
+    // runs. False when the port was not a TCP port or the host empty (the
+    // user is told, the dialog can be used again).
     bool establish_connection();
+    // Once the other window is there (the agent's has been joined, the
+    // Nestseekers' has the set-up): the game both play starts here, the
+    // agent's window sends its set-up, and the dialog closes.
     void start_game_in_versus_mode();
 
     // Map interaction; buttons 1 (left) and 3 (right).

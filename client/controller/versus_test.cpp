@@ -406,7 +406,7 @@ TEST(versus_rematches, game_after_game_on_one_relay_whoever_starts_first) {
     pair.agent.seekers = 3;
     pair.agent.big = false;
     ASSERT_NO_FATAL_FAILURE(pair.connect(true));
-    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 5, moves));
+    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 5, moves, aim::flee));
     pair.seeker.versus = false;
     pair.seeker.c.open_game_dialog();
     EXPECT_EQ(pair.seeker.c.game().game_mode(), GAME::seek_game);
@@ -499,7 +499,7 @@ TEST_P(versus_on_a_used_server, the_first_window_waits_in_its_dialog_until_the_s
               std::string::npos);
     std::mt19937 random(k.seekers);
     int moves = 0;
-    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 6, moves));
+    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 6, moves, aim::flee));
     EXPECT_EQ(moves, 6);
     EXPECT_TRUE(pair.agent.shown.empty()) << pair.agent.shown.front();
     EXPECT_TRUE(pair.seeker.shown.empty()) << pair.seeker.shown.front();
@@ -650,7 +650,7 @@ TEST(versus, words_of_strangers_and_of_other_games_change_nothing) {
     }
     std::mt19937 random(3);
     int moves = 0;
-    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 6, moves));
+    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 6, moves, aim::flee));
     EXPECT_EQ(moves, 6);
     EXPECT_TRUE(pair.agent.shown.empty()) << pair.agent.shown.front();
     EXPECT_TRUE(pair.seeker.shown.empty()) << pair.seeker.shown.front();
@@ -669,7 +669,7 @@ TEST_P(a_stranger, neither_disturbs_nor_ends_the_running_game) {
     ASSERT_NO_FATAL_FAILURE(pair.connect());
     std::mt19937 random(8);
     int moves = 0;
-    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 4, moves));
+    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 4, moves, aim::flee));
 
     side stranger(false);
     stranger.port = server.port();
