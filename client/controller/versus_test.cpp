@@ -952,6 +952,31 @@ TEST(versus_scripted, a_join_that_comes_twice_gets_one_set_up) {
     EXPECT_TRUE(agent.shown.empty()) << agent.shown.front();
 }
 
+// What the other player sent before it left is played out first: its
+// last move is made here, then the game ends.
+TEST(versus_scripted, a_leaving_players_last_move_is_made_before_the_game_ends) {
+    agent_against_a_script s(1);
+    ASSERT_NE(s.seeker, nullptr);
+    s.click();
+    next_from(*s.seeker);  // the agent's move
+    ASSERT_TRUE(spin_until([&] { return !s.agent.c.idle_action_pending(); }));
+    // Paused, the window keeps the move waiting while the leave comes too.
+    s.agent.c.toggle_break();
+    PLAYER& first = s.agent.c.game().player(2);
+    const PLACE& target = *first.possible_moves()->front().other_end(first.location());
+    s.seeker->send("Nestseeker", versus::move_text({s.set_up.game, 1, 2, target.name()}));
+    s.seeker->send("Nestseeker", versus::leave_text(s.set_up.game, "Nestseeker"));
+    s.seeker->leave();
+    ASSERT_TRUE(spin_until([&] { return s.agent.c.remote_moves_waiting() == 1; }));
+    spin_for(VERSUS_SESSION::probe_patience + 500ms);
+    EXPECT_TRUE(s.agent.shown.empty()) << s.agent.shown.front();
+    EXPECT_TRUE(s.agent.c.versus_playing());
+    s.agent.c.toggle_break();
+    ASSERT_TRUE(spin_until([&] { return !s.agent.shown.empty(); }));
+    EXPECT_EQ(first.location(), &target);
+    EXPECT_EQ(s.agent.shown, std::vector<std::string>{"The other player (Nestseekers) has left. The game ends."});
+}
+
 // Moves that do not fit the turn end the game as one whose two copies
 // differ; so does a burst of more moves than the other side can make.
 struct differ_case {
