@@ -22,10 +22,14 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QAction>
 
 #include <fstream>
+#include <functional>
+
+#include <time.h>
 
 namespace nestseek_test {
 namespace {
@@ -144,6 +148,7 @@ TEST_F(controller_fixture, a_break_holds_the_game_and_its_end_lets_it_go_on) {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     c.toggle_break();
     EXPECT_TRUE(c.is_break());
+    EXPECT_EQ(c.main_window().windowTitle(), "NESTSEEK - paused, Space goes on");
     const int round = c.game().current_round_number();
     const int player = c.game().current_player_index();
     for (int i = 0; i < 50; ++i) QApplication::processEvents();
@@ -151,8 +156,13 @@ TEST_F(controller_fixture, a_break_holds_the_game_and_its_end_lets_it_go_on) {
     EXPECT_EQ(c.game().current_round_number(), round);
     EXPECT_EQ(c.game().current_player_index(), player);
     c.toggle_break();
+    EXPECT_EQ(c.main_window().windowTitle(), "NESTSEEK");
     run_until_idle();
     EXPECT_TRUE(c.game().is_game_over());
+    // With no game running there is nothing to pause.
+    c.toggle_break();
+    EXPECT_EQ(c.main_window().windowTitle(), "NESTSEEK");
+    c.toggle_break();
 }
 
 TEST_F(controller_fixture, a_seek_game_waits_for_clicks_and_takes_them) {
@@ -298,6 +308,56 @@ TEST_F(controller_fixture, closing_stops_the_game_and_ends_a_pause) {
     EXPECT_FALSE(c.idle_action_registered());
     EXPECT_FALSE(c.main_window().isVisible());
 }
+
+// Processor time of the calling thread, in seconds.
+double thread_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct pause_case {
+    const char* name;
+    std::function<void(MAIN_CONTROLLER&)> act;
+};
+
+void PrintTo(const pause_case& k, std::ostream* os) { *os << k.name; }
+
+class a_pause : public controller_fixture, public ::testing::WithParamInterface<pause_case> {};
+
+// The computer agent's play step is followed by a pause; what the user does
+// in it wakes nothing that burns the processor over the second after.
+TEST_P(a_pause, costs_no_processor_time_whatever_the_user_does_in_it) {
+    c.set_pauses(1500, 1500);
+    next = {GAME::demo_game, 1, false};
+    c.open_game_dialog();
+    double cpu_at_act = -1;
+    double cpu_after = -1;
+    QTimer::singleShot(20, [&] {
+        cpu_at_act = thread_cpu_seconds();
+        GetParam().act(c);
+        QTimer::singleShot(1000, [&] {
+            cpu_after = thread_cpu_seconds();
+            c.close();
+        });
+    });
+    for (int i = 0; i < 100000 && cpu_after < 0; ++i) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_GE(cpu_at_act, 0);
+    ASSERT_GE(cpu_after, 0);
+    RecordProperty("cpu_us", static_cast<int>((cpu_after - cpu_at_act) * 1e6));
+    EXPECT_LT(cpu_after - cpu_at_act, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, a_pause,
+    ::testing::Values(pause_case{"a_click_on_the_map", [](MAIN_CONTROLLER& c) { c.process_click(10, 10, 1); }},
+                      pause_case{"space_twice",
+                                 [](MAIN_CONTROLLER& c) {
+                                     c.toggle_break();
+                                     c.toggle_break();
+                                 }},
+                      pause_case{"nothing", [](MAIN_CONTROLLER&) {}}),
+    [](const ::testing::TestParamInfo<pause_case>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace nestseek_test

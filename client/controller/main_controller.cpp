@@ -1,5 +1,7 @@
 #include "client/controller/main_controller.hpp"
 
+#include "client/controller/versus_session.hpp"
+
 #include "client/window/about_dialog.hpp"
 #include "client/window/game_dialog.hpp"
 #include "client/message/message_place.hpp"
@@ -35,14 +37,13 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QSocketNotifier>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QWheelEvent>
 
 #include <cmath>
 #include <filesystem>
-#include <random>
+#include <utility>
 #include <variant>
 
 namespace nestseek {
@@ -63,9 +64,6 @@ float round_half_away(double v) {
     const double a = std::floor(std::fabs(v) + 0.5);
     return static_cast<float>(v < 0 ? -a : a);
 }
-
-// A text from the network as a window title: escaped and bounded.
-QString peer_title(const std::string& a_text) { return QString::fromStdString(protocol::printable(a_text, 80)); }
 
 bool is_computer_brain(const PLAYER& p) { return p.brain().class_name().substr(0, 3) == "BOT"; }
 
@@ -90,6 +88,7 @@ MAIN_CONTROLLER::MAIN_CONTROLLER() : display_list_(std::make_shared<DRAWABLE_LIS
 
 MAIN_CONTROLLER::~MAIN_CONTROLLER() {
     idle_timer_.stop();
+    delete std::exchange(session_, nullptr);
     multiplayer_dialog_.reset();
     game_dialog_.reset();
     // The players' figures go before the city they stand on.
@@ -138,7 +137,7 @@ void MAIN_CONTROLLER::connect_handlers() {
 void MAIN_CONTROLLER::close() {
     if (closed_) return;
     // The other side hears that this one leaves.
-    if (client_ != nullptr) leave_versus();
+    if (session_ != nullptr) drop_session(true);
     take_a_break(true);
     unregister_idle();
     closed_ = true;
@@ -160,22 +159,39 @@ void MAIN_CONTROLLER::unregister_idle() {
 }
 
 void MAIN_CONTROLLER::arm_idle() {
+    // Inside an idle pass (in one of its pauses or dialogs) the timer stays
+    // off: the pass arms it again when it is over.
+    if (in_idle_) {
+        idle_wanted_ = true;
+        return;
+    }
     if (idle_registered_ && !break_ && !closed_ && !idle_timer_.isActive()) idle_timer_.start();
 }
 
 void MAIN_CONTROLLER::idle_action() {
-    if (in_idle_ || closed_) return;
-    in_idle_ = true;
-    struct leave {
-        bool& flag;
-        ~leave() { flag = false; }
-    } guard{in_idle_};
-    GAME& g = *game_;
-    if (break_) {
-        // Nothing advances during a break: the timer sleeps until it ends.
-        idle_timer_.stop();
+    // The timer is off while a pass runs; a pass found running (from a
+    // nested loop) leaves it off too.
+    idle_timer_.stop();
+    if (closed_) return;
+    if (in_idle_) {
+        idle_wanted_ = true;
         return;
     }
+    in_idle_ = true;
+    idle_wanted_ = false;
+    // Whether the game can go on without waiting for a click.
+    bool again = false;
+    struct leave {
+        MAIN_CONTROLLER& c;
+        bool& again;
+        ~leave() {
+            c.in_idle_ = false;
+            if (again || c.idle_wanted_) c.arm_idle();
+        }
+    } guard{*this, again};
+    GAME& g = *game_;
+    // Nothing advances during a break: the timer sleeps until it ends.
+    if (break_) return;
     if (g.state() == GAME::prepare_state) prepare();
     if (g.state() == GAME::play_state) {
         // The other side's move, as if its player had clicked here.
@@ -199,8 +215,12 @@ void MAIN_CONTROLLER::idle_action() {
                !is_computer_brain(*g.current_player())) {
         // A human has still to choose: wait for the next click (or, in
         // the Versus mode, for the other side's move).
-        if (!(versus_playing() && !remote_moves_.empty() && !is_local(*g.current_player()))) idle_timer_.stop();
+        again = versus_playing() && session_->moves_waiting() > 0 && !is_local(*g.current_player());
+    } else {
+        again = true;
     }
+    // The other player's departure, heard earlier, once its moves are made.
+    if (session_ != nullptr) session_->settle();
     show_versus_turn();
 }
 
@@ -261,9 +281,11 @@ void MAIN_CONTROLLER::move() {
 void MAIN_CONTROLLER::sleep_and_process(int milliseconds) {
     if (milliseconds <= 0 || closed_) return;
     // A nested loop that sleeps until an event or the end of the pause;
-    // the idle timer rests meanwhile, so the pause costs no processor time.
+    // the idle timer rests meanwhile (whatever asks for it in the pause),
+    // so the pause costs no processor time.
     const bool was_armed = idle_timer_.isActive();
     idle_timer_.stop();
+    const bool was_in_idle = std::exchange(in_idle_, true);
     QEventLoop pause;
     QTimer end;
     end.setSingleShot(true);
@@ -272,12 +294,15 @@ void MAIN_CONTROLLER::sleep_and_process(int milliseconds) {
     pauses_.push_back(&pause);
     pause.exec();
     pauses_.pop_back();
+    in_idle_ = was_in_idle;
     if (was_armed) arm_idle();
+    if (!in_idle_ && std::exchange(idle_wanted_, false)) arm_idle();
 }
 
 void MAIN_CONTROLLER::take_a_break(bool a_value) {
     break_ = a_value;
     if (!break_) arm_idle();
+    update_title();
 }
 
 void MAIN_CONTROLLER::toggle_break() { take_a_break(!break_); }
@@ -287,6 +312,12 @@ void MAIN_CONTROLLER::end_game() {
     if (end_game_called_once_) return;
     end_game_called_once_ = true;
     unregister_idle();
+    // A Versus game's connection ends with the game.
+    if (versus_playing()) {
+        std::exchange(session_, nullptr)->finish();
+        versus_line_ = "Versus: the game is over";
+        update_title();
+    }
     GAME& g = *game_;
     g.display_end_game();
     main_window_->set_game_text(g.info_text());
@@ -374,7 +405,8 @@ void MAIN_CONTROLLER::check_game_mode() {
         open_multiplayer_dialog();
     } else {
         // A game of one's own: a Versus game before it is left.
-        if (client_ != nullptr) leave_versus();
+        if (session_ != nullptr) drop_session(true);
+        versus_line_.clear();
         start_game_after_dialog();
     }
 }
@@ -483,11 +515,17 @@ void MAIN_CONTROLLER::open_city(const std::string& a_path) {
 
 // ------------------------------------------------------ versus
 
-const char* MAIN_CONTROLLER::role() const {
-    return is_estate_agent_ ? MULTIPLAYER_DIALOG::agent_role : MULTIPLAYER_DIALOG::seeker_role;
+bool MAIN_CONTROLLER::is_local(const PLAYER& a_player) const { return a_player.is_estate_agent() == is_estate_agent_; }
+
+bool MAIN_CONTROLLER::versus_playing() const {
+    return session_ != nullptr && session_->current_phase() == VERSUS_SESSION::phase::playing;
 }
 
-bool MAIN_CONTROLLER::is_local(const PLAYER& a_player) const { return a_player.is_estate_agent() == is_estate_agent_; }
+std::size_t MAIN_CONTROLLER::remote_moves_waiting() const {
+    return session_ != nullptr ? session_->moves_waiting() : 0;
+}
+
+const OUR_CLIENT* MAIN_CONTROLLER::client() const { return session_ != nullptr ? session_->client() : nullptr; }
 
 bool MAIN_CONTROLLER::my_turn() const {
     if (!versus_playing() || game_->is_game_over() || end_game_called_once_) return false;
@@ -499,15 +537,17 @@ void MAIN_CONTROLLER::open_multiplayer_dialog() {
     multiplayer_dialog_ = std::make_unique<MULTIPLAYER_DIALOG>(game_dialog_.get());
     MULTIPLAYER_DIALOG& d = *multiplayer_dialog_;
     connect(d.start_button(), &QPushButton::clicked, &d, [this] { establish_connection(); });
+    // The dialog is accepted once the game has started (see
+    // establish_connection), so it does not wait on the other window.
     const int answer = run_dialog(d);
     multiplayer_dialog_.reset();
-    hold_messages_ = false;
-    if (answer == QDialog::Accepted && client_ != nullptr && !closed_) {
-        start_game_in_versus_mode();
-    } else {
-        // Cancelled, also while waiting for the other side: the attempt goes.
-        if (client_ != nullptr) leave_versus();
+    if (answer != QDialog::Accepted) {
+        // Cancelled, also while connecting or waiting: the attempt goes at
+        // once. A game that was running before the dialog goes on.
+        if (session_ != nullptr && session_->current_phase() != VERSUS_SESSION::phase::playing) drop_session(false);
+        if (session_ == nullptr) versus_line_.clear();
         toggle_break();
+        update_title();
     }
 }
 
@@ -524,176 +564,68 @@ bool MAIN_CONTROLLER::establish_connection() {
         return false;
     }
     d.freeze();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    // A new Versus game: the old connection and its game go first.
-    if (client_ != nullptr) {
-        const bool was_running = versus_game_started() && idle_registered_;
-        leave_versus();
+    // A new Versus game: the old one ends here first.
+    if (session_ != nullptr) {
+        const bool was_running = versus_playing() && idle_registered_;
+        drop_session(true);
         if (was_running) end_game();
     }
     is_estate_agent_ = d.agent_button()->isChecked();
-    try {
-        client_ = std::make_unique<OUR_CLIENT>(host, *port);
-        message_ = make_message(role(), role());
-        client_->send(*message_);
-    } catch (const std::runtime_error& e) {
-        client_.reset();
-        d.unfreeze();
-        inform("No game server answers at " + host + " port " + std::to_string(*port) + " (" +
-               protocol::printable(e.what(), 120) + ").\nStart nestlink_server there, or check the host and port.");
-        return false;
-    }
-    phase_ = versus_phase::registering;
-    main_window_->setWindowTitle(QString::fromUtf8(main_window_title) + " - waiting for the other player...");
-    watch_server(true);
+    versus_line_.clear();
+    versus_note_.clear();
+    VERSUS_SESSION::owner o;
+    o.ready = [this] {
+        // The game starts at once, while the dialog is still there; it
+        // closes when the game runs.
+        start_game_in_versus_mode();
+        if (multiplayer_dialog_ != nullptr && versus_playing()) multiplayer_dialog_->accept();
+    };
+    o.move_came = [this] { arm_idle(); };
+    o.ended = [this](const std::string& a_reason) {
+        session_ = nullptr;
+        end_versus(a_reason);
+    };
+    o.changed = [this] { show_versus_phase(); };
+    session_ = new VERSUS_SESSION(*game_, is_estate_agent_, {little_map_file, big_map_file}, std::move(o), this);
+    session_->begin(host, *port);
+    show_versus_phase();
     return true;
 }
 
-void MAIN_CONTROLLER::watch_server(bool a_on) {
-    if (!a_on || client_ == nullptr || !client_->is_open()) {
-        if (server_notifier_ != nullptr) {
-            server_notifier_->setEnabled(false);
-            server_notifier_->deleteLater();
-            server_notifier_ = nullptr;
-        }
-        return;
+void MAIN_CONTROLLER::show_versus_phase() {
+    if (session_ == nullptr) return;
+    if (multiplayer_dialog_ != nullptr) multiplayer_dialog_->set_status(session_->dialog_line());
+    // While this window waits for the other one, the last game's pages go
+    // (a game of one's own still running stays until the new one starts).
+    if (session_->current_phase() == VERSUS_SESSION::phase::waiting && !idle_registered_) {
+        clear_game();
+        main_window_->clear_panels();
+        main_window_->canvas()->redraw();
     }
-    if (server_notifier_ == nullptr) {
-        server_notifier_ = new QSocketNotifier(client_->descriptor(), QSocketNotifier::Read, this);
-        connect(server_notifier_, &QSocketNotifier::activated, this, [this] { scan_from_server(); });
-    }
-    server_notifier_->setEnabled(!hold_messages_);
+    update_title();
 }
 
-void MAIN_CONTROLLER::scan_from_server() {
-    if (in_scan_ || client_ == nullptr || closed_) return;
-    in_scan_ = true;
-    struct leave {
-        bool& flag;
-        ~leave() { flag = false; }
-    } guard{in_scan_};
-    // The notifier rests while messages are handled: a handler may open a
-    // dialog, whose loop must not spin on the readable socket.
-    if (server_notifier_ != nullptr) server_notifier_->setEnabled(false);
-    try {
-        while (client_ != nullptr && client_->is_open() && !hold_messages_ && !closed_) {
-            if (!client_->scan_from_server()) break;
-            const std::shared_ptr<MESSAGE> in = client_->message_in();
-            if (in == nullptr) {
-                end_versus("The game server sent something that is no message. The game ends.");
-                break;
-            }
-            handle_server_message(*in);
-        }
-    } catch (const std::runtime_error& e) {
-        end_versus("The connection to the game server is lost (" + protocol::printable(e.what(), 120) +
-                   "). The game ends.");
-    }
-    if (client_ != nullptr && server_notifier_ != nullptr) server_notifier_->setEnabled(!hold_messages_);
-}
-
-void MAIN_CONTROLLER::handle_server_message(const MESSAGE& a_message) {
-    const std::string text = text_of(a_message.text());
-    const std::string sender = text_of(a_message.client_name());
-    const std::string other = is_estate_agent_ ? "the Nestseekers" : "the Estate Agent";
-    if (text == "Down" && sender.empty()) {
-        end_versus("The game server has shut down. The game ends.");
-        return;
-    }
-    if (text == "Halleluja" && sender.empty()) {
-        // The server says so at every registration once it has seen both
-        // roles, even to a side that is alone: the Nestseekers ask for the
-        // game at each one until they have it; the agent's side waits for
-        // that request.
-        if (phase_ == versus_phase::registering) {
-            phase_ = versus_phase::ready;
-            if (!is_estate_agent_) ask_to_join();
-            if (client_ == nullptr) return;
-            main_window_->setWindowTitle(peer_title(text));
-            hold_messages_ = true;
-            if (multiplayer_dialog_ != nullptr) multiplayer_dialog_->accept();
-        } else if (phase_ == versus_phase::ready && !is_estate_agent_) {
-            ask_to_join();
-        }
-        return;
-    }
-    // The relay's word that a client has gone is not taken up yet.
-    if (text == relay::gone) return;
-    if (versus::is_leave(text)) {
-        end_versus("The other player (" + other.substr(4) + ") has left. The game ends.");
-        return;
-    }
-    if (is_estate_agent_ && versus::is_join(text) &&
-        (phase_ == versus_phase::joining || phase_ == versus_phase::playing)) {
-        // Later requests were answered already.
-        if (phase_ == versus_phase::joining) answer_join();
-        return;
-    }
-    if (!is_estate_agent_ && text.rfind(versus::setup_prefix, 0) == 0 && phase_ == versus_phase::playing) {
-        // Asked twice, the agent's side may answer twice: the same game
-        // changes nothing, another one means the games differ.
-        if (text != versus_setup_) {
-            end_versus("The games on the two computers differ: the Estate Agent sent another game (\"" +
-                       protocol::printable(text, 80) + "\"). The game ends.");
-        }
-        return;
-    }
-    if (!is_estate_agent_ && text.rfind(versus::setup_prefix, 0) == 0 && phase_ == versus_phase::ready) {
-        const std::optional<versus::setup> s = versus::read_setup(text, {little_map_file, big_map_file});
-        if (!s) {
-            end_versus("The Estate Agent's game makes no sense here: \"" + protocol::printable(text, 80) +
-                       "\". The game ends.");
-            return;
-        }
-        if (start_versus_game(*s)) {
-            versus_note_ = "The Estate Agent chose the game: " +
-                           std::string(s->map_file == little_map_file ? little_city_name : big_city_name) + ", " +
-                           std::to_string(s->seekers) + (s->seekers == 1 ? " Nestseeker." : " Nestseekers.");
-            show_versus_turn();
-        }
-        return;
-    }
-    if (const std::optional<std::string> place = versus::read_move(text); place && phase_ == versus_phase::playing) {
-        if (game_->is_game_over() || end_game_called_once_) {
-            end_versus("The games on the two computers differ: a move to " + protocol::printable(*place, 60) +
-                       " came after the end of the game.");
-            return;
-        }
-        remote_moves_.push_back(*place);
-        arm_idle();
-        return;
-    }
-    end_versus("The other side sent a message that makes no sense here: \"" + protocol::printable(text, 80) +
-               "\". The game ends.");
+void MAIN_CONTROLLER::drop_session(bool with_word) {
+    if (VERSUS_SESSION* s = std::exchange(session_, nullptr)) s->leave(with_word);
 }
 
 void MAIN_CONTROLLER::start_game_in_versus_mode() {
     support::require(game_dialog_ != nullptr, "game_dialog_was_opened");
+    if (session_ == nullptr || session_->current_phase() != VERSUS_SESSION::phase::starting) return;
+    versus::setup s;
     if (is_estate_agent_) {
-        versus::setup s;
-        s.map_file = game_dialog_->little_map()->isChecked() ? little_map_file : big_map_file;
-        s.seekers = game_dialog_->number_of_seekers()->value();
-        s.seed = std::random_device{}();
-        versus_note_.clear();
-        if (start_versus_game(s)) {
-            // The set-up goes when the Nestseekers ask for it; the relay's
-            // "Halleluja" does not tell that they are there.
-            phase_ = versus_phase::joining;
-            show_versus_turn();
-        }
+        s = session_->agent_set_up(game_dialog_->little_map()->isChecked() ? little_map_file : big_map_file,
+                                   game_dialog_->number_of_seekers()->value());
     } else {
         // The game comes from the agent; this side's choices are not used.
-        clear_game();
-        main_window_->canvas()->redraw();
-        main_window_->set_game_text(
-            "Versus: waiting for the Estate Agent to start the game.\n"
-            "The Estate Agent chooses the map and the number of Nestseekers.");
-        main_window_->setWindowTitle(QString::fromUtf8(main_window_title) + " - waiting for the Estate Agent...");
-        take_a_break(false);
+        s = session_->set_up();
+        versus_note_ = "The Estate Agent chose the game: " +
+                       std::string(s.map_file == little_map_file ? little_city_name : big_city_name) + ", " +
+                       std::to_string(s.seekers) + (s.seekers == 1 ? " Nestseeker." : " Nestseekers.");
     }
-    // Messages that came meanwhile.
-    watch_server(true);
-    if (client_ != nullptr) QTimer::singleShot(0, this, [this] { scan_from_server(); });
+    if (!start_versus_game(s)) return;
+    session_->start_playing(s);
+    show_versus_turn();
 }
 
 bool MAIN_CONTROLLER::start_versus_game(const versus::setup& a_setup) {
@@ -708,7 +640,6 @@ bool MAIN_CONTROLLER::start_versus_game(const versus::setup& a_setup) {
     }
     game_->set_city(city_.get());
     game_->set_random_seed(a_setup.seed);
-    remote_moves_.clear();
     start_game();
     // Later games of one's own start from the clock again.
     game_->set_random_seed(std::nullopt);
@@ -716,112 +647,76 @@ bool MAIN_CONTROLLER::start_versus_game(const versus::setup& a_setup) {
         end_versus("The game cannot start on this map. The game ends.");
         return false;
     }
-    phase_ = versus_phase::playing;
-    versus_setup_ = versus::setup_text(a_setup);
     return true;
-}
-
-void MAIN_CONTROLLER::ask_to_join() { send_to_other_side(versus::join_text(role())); }
-
-void MAIN_CONTROLLER::answer_join() {
-    send_to_other_side(versus_setup_);
-    if (client_ == nullptr) return;
-    phase_ = versus_phase::playing;
-    show_versus_turn();
-}
-
-bool MAIN_CONTROLLER::versus_game_started() const {
-    return client_ != nullptr && (phase_ == versus_phase::joining || phase_ == versus_phase::playing);
 }
 
 bool MAIN_CONTROLLER::take_remote_move() {
     if (!versus_playing()) return true;
     GAME& g = *game_;
     PLAYER* p = g.current_player();
-    if (p == nullptr || is_local(*p) || g.place() != nullptr || remote_moves_.empty()) return true;
-    const std::string name = remote_moves_.front();
-    remote_moves_.pop_front();
+    if (p == nullptr || is_local(*p) || g.place() != nullptr) return true;
+    const std::optional<std::string> name = session_->remote_move();
+    if (!versus_playing()) return false;
+    if (!name) return true;
     const PLACE* target = nullptr;
     if (p->possible_moves()) {
         for (const MOVE& m : *p->possible_moves()) {
-            if (m.other_end(p->location())->name() == name) target = m.other_end(p->location());
+            if (m.other_end(p->location())->name() == *name) target = m.other_end(p->location());
         }
     }
     if (target == nullptr) {
-        end_versus("The games on the two computers differ: " + p->name() + " cannot go to " +
-                   protocol::printable(name, 60) + " here. The game ends.");
+        session_->differ(p->name() + " cannot go to " + protocol::printable(*name, 60) + " here");
         return false;
     }
     g.set_selected_place(target);
     return true;
 }
 
-void MAIN_CONTROLLER::send_to_other_side(const std::string& a_text) {
-    if (client_ == nullptr) return;
-    message_ = make_message(role(), a_text);
-    try {
-        client_->send(*message_);
-    } catch (const std::runtime_error& e) {
-        end_versus("The game server cannot be reached (" + protocol::printable(e.what(), 120) + "). The game ends.");
-    }
-}
-
-void MAIN_CONTROLLER::leave_versus() {
-    watch_server(false);
-    if (client_ != nullptr && client_->is_open()) {
-        try {
-            client_->send(*make_message(role(), versus::leave_text(role())));
-            // The server takes a message with `over` set as this client leaving.
-            message_ = std::make_shared<MESSAGE>();
-            message_->set_over(true);
-            client_->send(*message_);
-        } catch (const std::runtime_error&) {
-            // The server is gone already.
-        }
-        client_->cleanup();
-    }
-    client_.reset();
-    phase_ = versus_phase::none;
-    versus_setup_.clear();
-    hold_messages_ = false;
-    remote_moves_.clear();
-}
-
 void MAIN_CONTROLLER::end_versus(const std::string& a_reason) {
-    const bool running = versus_game_started() && idle_registered_ && !end_game_called_once_;
-    leave_versus();
-    if (multiplayer_dialog_ != nullptr) multiplayer_dialog_->unfreeze();
+    drop_session(true);
+    const bool running = game_->game_mode() == versus_game && idle_registered_ && !end_game_called_once_;
+    if (multiplayer_dialog_ != nullptr) {
+        multiplayer_dialog_->unfreeze();
+        multiplayer_dialog_->set_status("");
+    }
     if (running) end_game();
-    main_window_->setWindowTitle(QString::fromUtf8(main_window_title) + " - Versus ended");
-    main_window_->set_game_text(running || !game_->players().empty() ? game_->info_text() + "\n" + a_reason
-                                                                     : a_reason);
+    versus_line_ = running ? "Versus ended" : "";
+    update_title();
+    if (running) {
+        main_window_->set_game_text(game_->info_text() + "\n" + a_reason);
+    } else if (!idle_registered_) {
+        main_window_->set_game_text(a_reason);
+    }
     inform(a_reason);
 }
 
+std::string MAIN_CONTROLLER::versus_turn_line() const {
+    const PLAYER* p = game_->current_player();
+    if (p == nullptr || game_->is_game_over() || end_game_called_once_) return "Versus: the game is over";
+    if (is_local(*p)) return "Versus: your turn (" + p->name() + ")";
+    return is_estate_agent_ ? "Versus: waiting for the Nestseekers..." : "Versus: waiting for the Estate Agent...";
+}
+
 void MAIN_CONTROLLER::show_versus_turn() {
-    if (!versus_game_started()) return;
-    GAME& g = *game_;
-    if (phase_ == versus_phase::joining) {
-        const std::string line = "Versus: waiting for the Nestseekers to join...";
-        main_window_->setWindowTitle(QString::fromUtf8(main_window_title) + " - " + QString::fromStdString(line));
-        main_window_->set_game_text(line + "\nThe game starts when they have joined.\n\n" + g.info_text());
-        return;
-    }
-    const PLAYER* p = g.current_player();
-    if (p == nullptr || g.is_game_over() || end_game_called_once_) {
-        main_window_->setWindowTitle(QString::fromUtf8(main_window_title) + " - Versus: the game is over");
-        return;
-    }
-    std::string line;
-    if (is_local(*p)) {
-        line = "Versus: your turn (" + p->name() + ")";
-    } else {
-        line = is_estate_agent_ ? "Versus: waiting for the Nestseekers..." : "Versus: waiting for the Estate Agent...";
-    }
-    main_window_->setWindowTitle(QString::fromUtf8(main_window_title) + " - " + QString::fromStdString(line));
-    std::string text = line + "\n";
+    if (!versus_playing()) return;
+    update_title();
+    const GAME& g = *game_;
+    if (g.current_player() == nullptr || g.is_game_over() || end_game_called_once_) return;
+    std::string text = versus_turn_line() + "\n";
     if (!versus_note_.empty()) text += versus_note_ + "\n";
     main_window_->set_game_text(text + "\n" + g.info_text());
+}
+
+void MAIN_CONTROLLER::update_title() {
+    std::string line = versus_line_;
+    if (session_ != nullptr) {
+        line = session_->current_phase() == VERSUS_SESSION::phase::playing ? versus_turn_line() : session_->title_line();
+    }
+    std::string title = main_window_title;
+    if (!line.empty()) title += " - " + line;
+    // A break the player took while a game runs (not the one a dialog takes).
+    if (break_ && idle_registered_ && game_dialog_ == nullptr) title += " - paused, Space goes on";
+    main_window_->setWindowTitle(QString::fromStdString(title));
 }
 
 void MAIN_CONTROLLER::versus_click(const REAL_COORDINATE& a_point) {
@@ -837,10 +732,9 @@ void MAIN_CONTROLLER::versus_click(const REAL_COORDINATE& a_point) {
     for (const MOVE& m : *p.possible_moves()) possible = possible || m.other_end(p.location()) == q;
     if (!possible) return;
     message_ex_ = std::make_shared<MESSAGE_PLACE>();
-    message_ex_->set_client_name(make_text(role()));
-    message_ex_->set_text(make_text(versus::move_text(q->name())));
+    message_ex_->set_client_name(make_text(is_estate_agent_ ? relay::agent_role : relay::seeker_role));
     message_ex_->set_place(q);
-    send_to_other_side(versus::move_text(q->name()));
+    session_->send_move(q->name());
     if (!versus_playing()) return;
     g.set_selected_place(q);
     arm_idle();
@@ -866,7 +760,7 @@ void MAIN_CONTROLLER::process_click(int x, int y, int button) {
     if (city_ == nullptr) return;
     if (button == 1) {
         const REAL_COORDINATE p = client_to_map_coordinates(x, y);
-        if (main_window_->mode() == selection_mode && client_ != nullptr) {
+        if (main_window_->mode() == selection_mode && session_ != nullptr) {
             versus_click(p);
         } else if (main_window_->mode() == selection_mode) {
             set_city_displayer(city_.get());

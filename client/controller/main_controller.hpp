@@ -2,7 +2,8 @@
 // main window and the game, wires every menu item, key, tool button and
 // mouse event of the map to its handlers, advances a running game one
 // step at a time from an idle timer, opens maps and starts games, and
-// plays the "Versus" mode through the game server.
+// plays the "Versus" mode through the game server with a VERSUS_SESSION
+// per game.
 //
 // The idle timer runs only while there is something to do: not while a
 // break is taken, not while a human player has still to choose, not
@@ -18,7 +19,6 @@
 #include <QObject>
 #include <QTimer>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,7 +26,6 @@
 #include <vector>
 
 class QEventLoop;
-class QSocketNotifier;
 
 namespace nestseek {
 
@@ -40,6 +39,7 @@ class MESSAGE_PLACE;
 class MULTIPLAYER_DIALOG;
 class OUR_CLIENT;
 class PLAYER;
+class VERSUS_SESSION;
 namespace versus {
 struct setup;
 }
@@ -87,10 +87,12 @@ public:
     bool my_turn() const;
     // Versus: the connection is there and the game runs in step with the
     // other side's.
-    bool versus_playing() const { return client_ != nullptr && phase_ == versus_phase::playing; }
+    bool versus_playing() const;
     // Moves of the other side that the local game has not made yet.
-    std::size_t remote_moves_waiting() const { return remote_moves_.size(); }
-    OUR_CLIENT* client() const { return client_.get(); }
+    std::size_t remote_moves_waiting() const;
+    // The Versus session under way (connecting, waiting or playing).
+    VERSUS_SESSION* versus_session() const { return session_; }
+    const OUR_CLIENT* client() const;
     const std::shared_ptr<DRAWABLE_LIST>& display_list() const { return display_list_; }
 
     // Ends the program in order: a "Versus" client says goodbye to the
@@ -118,13 +120,15 @@ public:
 
     // Versus mode.
     void open_multiplayer_dialog();
-    // Connects and registers; the multiplayer dialog stays open until the
-    // server's "Halleluja". False when the port was not a TCP port or no
-    // server answered (the user is told, the dialog can be used again).
+    // Starts to connect and register, without waiting; the multiplayer
+    // dialog stays open (and its Cancel drops the attempt) until the game
+    // runs. False when the port was not a TCP port or the host empty (the
+    // user is told, the dialog can be used again).
     bool establish_connection();
+    // Once the other window is there (the agent's has been joined, the
+    // Nestseekers' has the set-up): the game both play starts here, the
+    // agent's window sends its set-up, and the dialog closes.
     void start_game_in_versus_mode();
-    // Takes in and handles what the server has sent, without waiting.
-    void scan_from_server();
 
     // Map interaction; buttons 1 (left) and 3 (right).
     void process_click(int x, int y, int button);
@@ -161,34 +165,26 @@ private:
     void open_chosen_map();
     // Opens the chosen map and starts the game on it, or takes a break.
     void start_on_chosen_map();
-    // registering: until "Halleluja"; ready: "Halleluja" came, the game
-    // is not set up yet; joining: the agent's game is set up and waits for
-    // the Nestseekers to ask for it; playing: the shared game runs.
-    enum class versus_phase { none, registering, ready, joining, playing };
-
     void versus_click(const REAL_COORDINATE& a_point);
     bool is_local(const PLAYER& a_player) const;
-    const char* role() const;
-    void handle_server_message(const MESSAGE& a_message);
     // Starts the game both sides play; false when it cannot start here.
     bool start_versus_game(const versus::setup& a_setup);
-    // The Nestseekers' client asks the agent's for the game.
-    void ask_to_join();
-    // The agent's client sends its game at the first request.
-    void answer_join();
-    // A game of this connection has been started here (it may still wait
-    // for the Nestseekers to join).
-    bool versus_game_started() const;
     // The next move of the other side for its current player, through the
     // game's selection; false when the games differ (the game has ended).
     bool take_remote_move();
-    void send_to_other_side(const std::string& a_text);
-    // Leaves the server in order: a leave message, then `over`.
-    void leave_versus();
-    // The Versus game ends here with `a_reason` shown to the user.
+    // The session leaves the relay (with a "Leave" for the other player
+    // when `with_word`) and is no longer this window's.
+    void drop_session(bool with_word);
+    // The Versus game or attempt ends here with `a_reason` shown to the user.
     void end_versus(const std::string& a_reason);
-    void watch_server(bool a_on);
+    // The session's phase in the dialog, the title and the panes.
+    void show_versus_phase();
+    // What the title says while a Versus game plays.
+    std::string versus_turn_line() const;
     void show_versus_turn();
+    // The title: the program's name, what the Versus mode waits for, and
+    // whether the game is paused.
+    void update_title();
     // The player panned or zoomed: the defeat circles leave the map.
     void view_moved_by_player();
 
@@ -199,20 +195,13 @@ private:
     std::shared_ptr<CITY> city_;
     int mouse_button_ = 0;
     std::unique_ptr<GAME> game_;
-    std::unique_ptr<OUR_CLIENT> client_;
-    std::shared_ptr<MESSAGE> message_;
+    // A child of the controller; it deletes itself once it has left the
+    // relay, so the controller only lets go of it.
+    VERSUS_SESSION* session_ = nullptr;
     std::shared_ptr<MESSAGE_PLACE> message_ex_;
     bool is_estate_agent_ = false;
-    versus_phase phase_ = versus_phase::none;
-    // A child of the controller; it goes by deleteLater, since it may be
-    // left from inside its own signal.
-    QSocketNotifier* server_notifier_ = nullptr;
-    // Messages wait in the client while the dialogs finish.
-    bool hold_messages_ = false;
-    bool in_scan_ = false;
-    std::deque<std::string> remote_moves_;
-    // The set-up text of the game played with the other side.
-    std::string versus_setup_;
+    // What the title says of the last Versus game once its session is over.
+    std::string versus_line_;
     std::string versus_note_;
     bool move_called_once_ = false;
     bool play_called_once_ = false;
@@ -223,7 +212,10 @@ private:
     bool seekers_chosen_ = false;
     QTimer idle_timer_;
     bool idle_registered_ = false;
+    // An idle pass runs (the timer stays off until it is over).
     bool in_idle_ = false;
+    // Something asked for the timer during the pass.
+    bool idle_wanted_ = false;
     std::optional<REAL_COORDINATE> last_cursor_position_;
 
     bool closed_ = false;

@@ -1,10 +1,13 @@
-// The "Versus" mode: two controllers in this process play whole games by
-// clicks through the nestlink_server program, also when either comes first
-// to a server that has hosted a game before; the leaving and failure
-// cases end the game with a message and leave the window usable; and one
-// controller against a scripted other side shows what goes on the wire.
+// The "Versus" mode with the nestlink_server program: two controllers in
+// this process play whole games by clicks, game after game on one relay;
+// a third window waits without disturbing them; leaving, a vanished
+// player, a lost server and games that differ end the game with a message
+// and leave the window usable; the window never waits on the network; and
+// one controller against a scripted other side shows what goes on the wire.
 #include "client/controller/main_controller.hpp"
+#include "client/controller/versus_session.hpp"
 #include "client/message/versus_text.hpp"
+#include "client/network/deaf_listener.hpp"
 #include "client/network/our_client.hpp"
 #include "client/window/game_dialog.hpp"
 #include "client/window/main_window.hpp"
@@ -18,17 +21,22 @@
 #include "model/city.hpp"
 #include "model/coordinate.hpp"
 #include "model/place.hpp"
-#include "server/server_test_support.hpp"
+#include "protocol/test_peer.hpp"
 #include "support/test_process.hpp"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTimer>
 
+#include <sys/socket.h>
+
+#include <cmath>
 #include <random>
 
 namespace nestseek_test {
@@ -36,16 +44,25 @@ namespace {
 
 using namespace nestseek;
 using namespace std::chrono_literals;
+using peer = nestseek::protocol::testing::test_client;
+using phase = VERSUS_SESSION::phase;
+
+const std::string little_map = "harbor_little_city.xml";
+const std::string big_map = "harbor_big_city.xml";
 
 // The nestlink_server program itself.
 struct server_process : support::testing::relay_process {
     server_process() : relay_process(NESTLINK_SERVER_BINARY) {}
+    std::size_t lines() const {
+        const std::string c = console();
+        return static_cast<std::size_t>(std::count(c.begin(), c.end(), '\n'));
+    }
 };
 
 // Runs the event loop until `done` holds; the deadline only guards
 // against a hang.
 template <typename P>
-bool spin_until(P done, std::chrono::seconds patience = 30s) {
+bool spin_until(P done, std::chrono::milliseconds patience = 30s) {
     const auto end = std::chrono::steady_clock::now() + patience;
     QTimer beat;
     beat.start(5);
@@ -54,6 +71,38 @@ bool spin_until(P done, std::chrono::seconds patience = 30s) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// Runs the event loop for a while.
+void spin_for(std::chrono::milliseconds a_while) {
+    const auto end = std::chrono::steady_clock::now() + a_while;
+    spin_until([&] { return std::chrono::steady_clock::now() >= end; }, a_while + 30s);
+}
+
+// The next message of a scripted peer, the event loop running until it is
+// there (the windows of this process may have to send it first).
+std::shared_ptr<MESSAGE> next_from(peer& p) {
+    if (!spin_until([&] { return p.socket().wait_readable(0ms); })) {
+        ADD_FAILURE() << "no message came";
+        return make_message("", "(nothing)");
+    }
+    return p.receive();
+}
+
+std::string next_text(peer& p) { return text_of(next_from(p)->text()); }
+
+void expect_from(peer& p, const std::string& client_name, const std::string& text) {
+    ASSERT_TRUE(spin_until([&] { return p.socket().wait_readable(0ms); })) << "waiting for " << text;
+    p.expect(client_name, text);
+}
+
+// A scripted client registered with the relay.
+std::unique_ptr<peer> join(server_process& server, const std::string& role) {
+    const std::size_t before = server.lines();
+    auto p = std::make_unique<peer>(server.port());
+    p->send(role, role);
+    EXPECT_TRUE(spin_until([&] { return server.lines() > before; })) << server.console();
+    return p;
 }
 
 QPoint pixel_of(const MAIN_CONTROLLER& c, const PLACE& p) {
@@ -65,10 +114,17 @@ std::string game_text(const MAIN_CONTROLLER& c) {
     return c.main_window().game_stat_text()->toPlainText().toStdString();
 }
 
+std::string title(const MAIN_CONTROLLER& c) { return c.main_window().windowTitle().toStdString(); }
+
 bool contains(const std::vector<std::string>& texts, const std::string& part) {
     for (const std::string& t : texts)
         if (t.find(part) != std::string::npos) return true;
     return false;
+}
+
+std::optional<phase> phase_of(const MAIN_CONTROLLER& c) {
+    if (c.versus_session() == nullptr) return std::nullopt;
+    return c.versus_session()->current_phase();
 }
 
 // One Nestseek window, its dialogs answered by the test.
@@ -90,29 +146,36 @@ struct side {
         auto* m = dynamic_cast<MULTIPLAYER_DIALOG*>(&d);
         if (m == nullptr) return QDialog::Rejected;
         EXPECT_EQ(m->parent(), c.game_dialog());
+        bool finished = false;
+        QObject::connect(m, &QDialog::finished, [&finished] { finished = true; });
         (agent ? m->agent_button() : m->seeker_button())->setChecked(true);
+        m->ip_address()->setText(QString::fromStdString(host));
         m->port()->setText(QString::number(port));
         m->start_button()->click();
         frozen = !m->start_button()->isEnabled() && m->port()->isReadOnly();
-        if (while_waiting) std::exchange(while_waiting, nullptr)();
-        if (cancel_while_waiting) {
+        first_status = m->status_label()->text().toStdString();
+        if (while_waiting) std::exchange(while_waiting, nullptr)(*m);
+        if (cancel_while_waiting && !finished) {
             m->cancel_button()->click();
             return m->result();
         }
-        // The dialog waits for "Halleluja", or is usable again after a failure.
-        EXPECT_TRUE(spin_until([&] { return m->result() == QDialog::Accepted || m->start_button()->isEnabled(); }));
+        // The dialog closes when the game runs, or is usable again after a
+        // failure.
+        EXPECT_TRUE(spin_until([&] { return finished || m->start_button()->isEnabled(); }));
         return m->result();
     }
 
     MAIN_CONTROLLER c;
     bool agent;
+    std::string host = "localhost";
     int port = 0;
     bool versus = true;
     bool big = false;
     int seekers = 3;
     bool frozen = false;
+    std::string first_status;
     bool cancel_while_waiting = false;
-    std::function<void()> while_waiting;
+    std::function<void(MULTIPLAYER_DIALOG&)> while_waiting;
     std::vector<std::string> shown;
 };
 
@@ -128,6 +191,24 @@ std::string snapshot(const GAME& g) {
     return s;
 }
 
+// How the clicks choose among the possible moves.
+enum class aim { any, hunt, flee };
+
+double distance(const PLACE& a, const PLACE& b) {
+    const double dx = a.position()->x() - b.position()->x();
+    const double dy = a.position()->y() - b.position()->y();
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// How near `at` lies to the other side: for the agent the nearest
+// Nestseeker, for a Nestseeker the agent.
+double nearness(const GAME& g, const PLAYER& mover, const PLACE& at) {
+    if (!mover.is_estate_agent()) return distance(at, *g.estate_agent()->location());
+    double best = 1e18;
+    for (int i = 2; i <= g.player_count(); ++i) best = std::min(best, distance(at, *g.player(i).location()));
+    return best;
+}
+
 class versus_pair {
 public:
     explicit versus_pair(int a_port) {
@@ -135,10 +216,19 @@ public:
         seeker.port = a_port;
     }
 
-    // The agent registers first; the Nestseeker joins while it waits.
-    void connect() {
-        agent.while_waiting = [this] { seeker.c.open_game_dialog(); };
-        agent.c.open_game_dialog();
+    // The first window registers; the other comes while it waits, after
+    // `meanwhile` has run.
+    void connect(bool agent_first = true, std::function<void()> meanwhile = {}) {
+        side& first = agent_first ? agent : seeker;
+        side& second = agent_first ? seeker : agent;
+        first.while_waiting = [&first, &second, meanwhile](MULTIPLAYER_DIALOG&) {
+            ASSERT_TRUE(spin_until([&] {
+                return phase_of(first.c) == phase::registering || phase_of(first.c) == phase::waiting;
+            }));
+            if (meanwhile) meanwhile();
+            second.c.open_game_dialog();
+        };
+        first.c.open_game_dialog();
         ASSERT_TRUE(spin_until([this] { return agent.c.versus_playing() && seeker.c.versus_playing(); }));
     }
 
@@ -161,16 +251,24 @@ public:
         return agent.c.my_turn() != seeker.c.my_turn();
     }
 
-    // Clicks one of the current player's possible moves; false when no
-    // click was taken.
-    bool click_a_move(side& s, std::mt19937& random) {
-        PLAYER* p = s.c.game().current_player();
-        const std::vector<MOVE>& moves = *p->possible_moves();
-        const std::size_t first = random() % moves.size();
-        for (std::size_t i = 0; i < moves.size(); ++i) {
-            const PLACE& target = *moves[(first + i) % moves.size()].other_end(p->location());
+    // Clicks one of the current player's possible moves, chosen by `how`;
+    // false when no click was taken.
+    bool click_a_move(side& s, std::mt19937& random, aim how = aim::any) {
+        const GAME& g = s.c.game();
+        PLAYER* p = g.current_player();
+        std::vector<const PLACE*> targets;
+        for (const MOVE& m : *p->possible_moves()) targets.push_back(m.other_end(p->location()));
+        std::shuffle(targets.begin(), targets.end(), random);
+        if (how != aim::any) {
+            std::stable_sort(targets.begin(), targets.end(), [&](const PLACE* x, const PLACE* y) {
+                const double nx = nearness(g, *p, *x);
+                const double ny = nearness(g, *p, *y);
+                return how == aim::hunt ? nx < ny : nx > ny;
+            });
+        }
+        for (const PLACE* target : targets) {
             s.c.center_on_player(p);
-            const QPoint at = pixel_of(s.c, target);
+            const QPoint at = pixel_of(s.c, *target);
             s.c.process_click(at.x(), at.y(), 1);
             if (s.c.game().place() != nullptr) return true;
         }
@@ -183,7 +281,7 @@ public:
 
 // Plays up to `most` moves by clicks on the side with the turn; after
 // every move both games must agree. Stops early at the end of the game.
-void play_in_step(versus_pair& pair, std::mt19937& random, int most, int& moves) {
+void play_in_step(versus_pair& pair, std::mt19937& random, int most, int& moves, aim how = aim::any) {
     moves = 0;
     for (;;) {
         ASSERT_TRUE(spin_until([&] { return pair.settled(); })) << "after " << moves << " moves";
@@ -191,15 +289,27 @@ void play_in_step(versus_pair& pair, std::mt19937& random, int most, int& moves)
         if (pair.over(pair.agent) || moves == most) break;
         side& mover = pair.agent.c.my_turn() ? pair.agent : pair.seeker;
         side& other = &mover == &pair.agent ? pair.seeker : pair.agent;
-        ASSERT_TRUE(mover.c.main_window().windowTitle().contains("your turn"));
-        ASSERT_TRUE(other.c.main_window().windowTitle().contains("waiting for"));
+        ASSERT_NE(title(mover.c).find("your turn"), std::string::npos) << title(mover.c);
+        ASSERT_NE(title(other.c).find("waiting for"), std::string::npos) << title(other.c);
         // The one without the turn takes no click.
         PLAYER* p = other.c.game().current_player();
         const QPoint elsewhere = pixel_of(other.c, *p->possible_moves()->front().other_end(p->location()));
         other.c.process_click(elsewhere.x(), elsewhere.y(), 1);
         ASSERT_EQ(other.c.game().place(), nullptr);
-        ASSERT_TRUE(pair.click_a_move(mover, random)) << "no possible move took a click";
+        ASSERT_TRUE(pair.click_a_move(mover, random, how)) << "no possible move took a click";
         ++moves;
+    }
+}
+
+// Both windows show the same end; the connections are gone with the game.
+void expect_same_end(versus_pair& pair) {
+    ASSERT_TRUE(pair.over(pair.agent) && pair.over(pair.seeker));
+    EXPECT_TRUE(pair.agent.c.game().is_game_over());
+    EXPECT_EQ(pair.agent.c.game().info_text(), pair.seeker.c.game().info_text());
+    for (side* s : {&pair.agent, &pair.seeker}) {
+        EXPECT_TRUE(s->shown.empty()) << s->shown.front();
+        EXPECT_EQ(s->c.client(), nullptr);
+        EXPECT_EQ(title(s->c), "NESTSEEK - Versus: the game is over");
     }
 }
 
@@ -228,23 +338,24 @@ TEST_P(whole_versus_games, stay_in_step_move_by_move_and_end_alike) {
     pair.seeker.seekers = 9 - k.seekers;
     ASSERT_NO_FATAL_FAILURE(pair.connect());
     EXPECT_TRUE(pair.agent.frozen);
+    EXPECT_EQ(pair.agent.first_status, "Connecting to localhost port " + std::to_string(server.port()) + "...");
     EXPECT_EQ(pair.seeker.c.game().seeker_count(), k.seekers);
     EXPECT_EQ(pair.seeker.c.city()->name(), k.big ? "Harbor (big)" : "Harbor (little)");
     EXPECT_EQ(pair.seeker.c.game().game_mode(), GAME::versus_game);
-    EXPECT_TRUE(pair.agent.c.main_window().windowTitle().contains("your turn"));
-    EXPECT_TRUE(pair.seeker.c.main_window().windowTitle().contains("waiting for the Estate Agent"));
+    EXPECT_NE(title(pair.agent.c).find("your turn"), std::string::npos);
+    EXPECT_NE(title(pair.seeker.c).find("waiting for the Estate Agent"), std::string::npos);
 
     std::mt19937 random(k.seed);
     int moves = 0;
     ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 1000, moves));
-    ASSERT_TRUE(pair.over(pair.agent) && pair.over(pair.seeker));
     EXPECT_GT(moves, 0);
     RecordProperty("moves", moves);
-    RecordProperty("end", pair.agent.c.game().info_text().substr(0, pair.agent.c.game().info_text().find('\n')));
-    EXPECT_TRUE(pair.agent.c.game().is_game_over());
-    EXPECT_EQ(pair.agent.c.game().info_text(), pair.seeker.c.game().info_text());
-    EXPECT_TRUE(pair.agent.shown.empty()) << pair.agent.shown.front();
-    EXPECT_TRUE(pair.seeker.shown.empty()) << pair.seeker.shown.front();
+    ASSERT_NO_FATAL_FAILURE(expect_same_end(pair));
+    // Both have left the relay.
+    EXPECT_TRUE(spin_until([&] {
+        const std::string c = server.console();
+        return c.find("Client disconnected.\nClient disconnected.\n") != std::string::npos;
+    })) << server.console();
 }
 
 INSTANTIATE_TEST_SUITE_P(maps_seeds_and_counts, whole_versus_games,
@@ -256,20 +367,90 @@ INSTANTIATE_TEST_SUITE_P(maps_seeds_and_counts, whole_versus_games,
                                     std::to_string(i.param.seekers) + "_seekers_seed_" + std::to_string(i.param.seed);
                          });
 
+// Game after game on one relay, neither window restarted, each game on a
+// connection of its own: the first ends by a catch, the second (the
+// Nestseekers' window first) by an escape, the third by one window leaving
+// for a game of its own; an attempt cancelled while waiting; a fourth
+// played to its end. Nothing of one game reaches the next.
+TEST(versus_rematches, game_after_game_on_one_relay_whoever_starts_first) {
+    server_process server;
+    versus_pair pair(server.port());
+    std::mt19937 random(5);
+    int moves = 0;
+
+    // 1. The agent first; the Nestseekers hunt it down.
+    pair.agent.seekers = 8;
+    ASSERT_NO_FATAL_FAILURE(pair.connect(true));
+    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 1000, moves, aim::hunt));
+    ASSERT_NO_FATAL_FAILURE(expect_same_end(pair));
+    const int first_end = pair.agent.c.game().state();
+    EXPECT_TRUE(first_end == GAME::agent_caught || first_end == GAME::agent_stuck) << first_end;
+
+    // 2. The Nestseekers' window first: it waits with empty panes; the agent
+    // keeps away from one Nestseeker on the big map until it escapes.
+    pair.agent.seekers = 1;
+    pair.agent.big = true;
+    ASSERT_NO_FATAL_FAILURE(pair.connect(false, [&] {
+        ASSERT_TRUE(spin_until([&] { return phase_of(pair.seeker.c) == phase::waiting; }));
+        EXPECT_EQ(title(pair.seeker.c), "NESTSEEK - Versus: waiting for the Estate Agent to start the game...");
+        EXPECT_EQ(game_text(pair.seeker.c), "");
+        EXPECT_EQ(pair.seeker.c.main_window().player_stat_notebook()->count(), 0);
+    }));
+    EXPECT_EQ(pair.seeker.c.city()->name(), "Harbor (big)");
+    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 1000, moves, aim::flee));
+    ASSERT_NO_FATAL_FAILURE(expect_same_end(pair));
+    EXPECT_EQ(pair.agent.c.game().state(), GAME::agent_escapes);
+
+    // 3. The agent first; after some moves the Nestseekers' window starts a
+    // game of its own, and the agent's window hears that it has left.
+    pair.agent.seekers = 3;
+    pair.agent.big = false;
+    ASSERT_NO_FATAL_FAILURE(pair.connect(true));
+    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 5, moves, aim::flee));
+    pair.seeker.versus = false;
+    pair.seeker.c.open_game_dialog();
+    EXPECT_EQ(pair.seeker.c.game().game_mode(), GAME::seek_game);
+    ASSERT_TRUE(spin_until([&] { return !pair.agent.shown.empty(); }));
+    EXPECT_EQ(pair.agent.shown, std::vector<std::string>{"The other player (Nestseekers) has left. The game ends."});
+    EXPECT_EQ(title(pair.agent.c), "NESTSEEK - Versus ended");
+    pair.agent.shown.clear();
+
+    // The Nestseekers' window tries again and cancels while it waits: its
+    // own game goes on, the title is the program's again.
+    pair.seeker.versus = true;
+    pair.seeker.cancel_while_waiting = true;
+    pair.seeker.while_waiting = [&](MULTIPLAYER_DIALOG&) {
+        ASSERT_TRUE(spin_until([&] { return phase_of(pair.seeker.c) == phase::waiting; }));
+        // A game of its own still runs behind the dialog: its pages stay.
+        EXPECT_GT(pair.seeker.c.main_window().player_stat_notebook()->count(), 0);
+    };
+    pair.seeker.c.open_game_dialog();
+    pair.seeker.cancel_while_waiting = false;
+    EXPECT_EQ(pair.seeker.c.versus_session(), nullptr);
+    EXPECT_EQ(title(pair.seeker.c), "NESTSEEK");
+    EXPECT_FALSE(pair.seeker.c.is_break());
+    EXPECT_TRUE(pair.seeker.c.idle_action_registered());
+    EXPECT_EQ(pair.seeker.c.game().game_mode(), GAME::seek_game);
+
+    // 4. The Nestseekers' window first again; played to its end.
+    ASSERT_NO_FATAL_FAILURE(pair.connect(false));
+    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 1000, moves));
+    ASSERT_NO_FATAL_FAILURE(expect_same_end(pair));
+    EXPECT_TRUE(pair.seeker.shown.empty());
+}
+
 // ------------------------------- a server that has hosted a game before
 
 // The relay keeps its role flags for good: once both roles have been
 // seen, every registration brings "Halleluja" at once, also to a side
 // that is still alone.
 void both_roles_seen(server_process& server) {
-    nestlink_test::test_client agent(server.port());
-    agent.send("Estate Agent", "Estate Agent");
-    nestlink_test::test_client seeker(server.port());
-    seeker.send("Nestseeker", "Nestseeker");
-    agent.expect("", "Halleluja");
-    seeker.expect("", "Halleluja");
-    agent.leave();
-    seeker.leave();
+    auto agent = join(server, "Estate Agent");
+    auto seeker = join(server, "Nestseeker");
+    expect_from(*agent, "", "Halleluja");
+    expect_from(*seeker, "", "Halleluja");
+    agent->leave();
+    seeker->leave();
     const std::string gone = "Client disconnected.\nClient disconnected.\n";
     ASSERT_TRUE(spin_until([&] { return server.console().find(gone) != std::string::npos; })) << server.console();
 }
@@ -285,7 +466,7 @@ void PrintTo(const late_case& k, std::ostream* os) { *os << k.name; }
 
 class versus_on_a_used_server : public ::testing::TestWithParam<late_case> {};
 
-TEST_P(versus_on_a_used_server, the_game_starts_when_the_second_side_comes_and_stays_in_step) {
+TEST_P(versus_on_a_used_server, the_first_window_waits_in_its_dialog_until_the_second_comes) {
     const late_case& k = GetParam();
     server_process server;
     ASSERT_NO_FATAL_FAILURE(both_roles_seen(server));
@@ -295,41 +476,30 @@ TEST_P(versus_on_a_used_server, the_game_starts_when_the_second_side_comes_and_s
     pair.seeker.big = !k.big;
     pair.seeker.seekers = 9 - k.seekers;
     side& first = k.agent_first ? pair.agent : pair.seeker;
-    side& second = k.agent_first ? pair.seeker : pair.agent;
-
-    // Alone on the server, the first side hears "Halleluja" at once and
-    // waits; it takes no click meanwhile.
-    first.c.open_game_dialog();
-    ASSERT_NE(first.c.client(), nullptr);
-    ASSERT_TRUE(spin_until([&] { return !first.c.idle_action_pending(); }));
-    EXPECT_FALSE(first.c.versus_playing());
-    EXPECT_FALSE(first.c.my_turn());
-    EXPECT_TRUE(first.c.main_window().windowTitle().contains(k.agent_first ? "waiting for the Nestseekers to join"
-                                                                           : "waiting for the Estate Agent"))
-        << first.c.main_window().windowTitle().toStdString();
-    if (k.agent_first) {
-        EXPECT_NE(game_text(first.c).find("waiting for the Nestseekers to join"), std::string::npos);
-        PLAYER* p = first.c.game().current_player();
-        ASSERT_NE(p, nullptr);
-        first.c.center_on_player(p);
-        const QPoint at = pixel_of(first.c, *p->possible_moves()->front().other_end(p->location()));
-        first.c.process_click(at.x(), at.y(), 1);
-        EXPECT_EQ(first.c.game().place(), nullptr);
-    }
-    // Some time later the other side comes.
-    QTimer later;
-    later.setSingleShot(true);
-    later.start(300);
-    ASSERT_TRUE(spin_until([&] { return !later.isActive(); }));
-    EXPECT_FALSE(first.c.versus_playing());
-
-    second.c.open_game_dialog();
-    ASSERT_TRUE(spin_until([&] { return pair.agent.c.versus_playing() && pair.seeker.c.versus_playing(); }));
+    ASSERT_NO_FATAL_FAILURE(pair.connect(k.agent_first, [&] {
+        // Alone on the server, the first side hears "Halleluja" at once and
+        // waits, its dialog open; some time later the other side comes.
+        ASSERT_TRUE(spin_until([&] { return phase_of(first.c) == phase::waiting; }));
+        spin_for(300ms);
+        EXPECT_EQ(phase_of(first.c), phase::waiting);
+        EXPECT_FALSE(first.c.versus_playing());
+        EXPECT_FALSE(first.c.my_turn());
+        EXPECT_FALSE(first.c.idle_action_registered());
+        const std::string waits = k.agent_first ? "Versus: waiting for the Nestseekers to join..."
+                                                : "Versus: waiting for the Estate Agent to start the game...";
+        EXPECT_EQ(title(first.c), "NESTSEEK - " + waits);
+        EXPECT_EQ(first.c.multiplayer_dialog()->status_label()->text().toStdString(),
+                  k.agent_first ? "Waiting for the Nestseekers to join..."
+                                : "Waiting for the Estate Agent to start the game...");
+    }));
     EXPECT_EQ(pair.seeker.c.game().seeker_count(), k.seekers);
     EXPECT_EQ(pair.seeker.c.city()->name(), k.big ? "Harbor (big)" : "Harbor (little)");
+    EXPECT_NE(game_text(pair.seeker.c).find("The Estate Agent chose the game: " +
+                                            std::string(k.big ? "Harbor (big)" : "Harbor (little)")),
+              std::string::npos);
     std::mt19937 random(k.seekers);
     int moves = 0;
-    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 6, moves));
+    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 6, moves, aim::flee));
     EXPECT_EQ(moves, 6);
     EXPECT_TRUE(pair.agent.shown.empty()) << pair.agent.shown.front();
     EXPECT_TRUE(pair.seeker.shown.empty()) << pair.seeker.shown.front();
@@ -340,23 +510,28 @@ INSTANTIATE_TEST_SUITE_P(cases, versus_on_a_used_server,
                                            late_case{"the_nestseeker_first", false, true, 3}),
                          [](const ::testing::TestParamInfo<late_case>& i) { return std::string(i.param.name); });
 
-TEST(versus, an_agent_waiting_for_the_nestseekers_to_join_sees_the_server_go) {
+TEST(versus, a_window_waiting_in_its_dialog_sees_the_server_go_and_can_cancel) {
     server_process server;
     ASSERT_NO_FATAL_FAILURE(both_roles_seen(server));
     side agent(true);
     agent.port = server.port();
+    agent.while_waiting = [&](MULTIPLAYER_DIALOG& d) {
+        ASSERT_TRUE(spin_until([&] { return phase_of(agent.c) == phase::waiting; }));
+        EXPECT_EQ(server.stop(SIGTERM), 128 + SIGTERM);
+        ASSERT_TRUE(spin_until([&] { return !agent.shown.empty(); }));
+        EXPECT_EQ(agent.shown[0], "The game server has shut down.");
+        // The dialog can be used again; the user cancels.
+        EXPECT_TRUE(d.start_button()->isEnabled());
+        EXPECT_EQ(agent.c.versus_session(), nullptr);
+        d.cancel_button()->click();
+    };
     agent.c.open_game_dialog();
-    ASSERT_TRUE(spin_until([&] { return !agent.c.idle_action_pending(); }));
-    ASSERT_TRUE(agent.c.idle_action_registered());
-    ASSERT_TRUE(agent.c.main_window().windowTitle().contains("to join"));
-    EXPECT_EQ(server.stop(SIGTERM), 128 + SIGTERM);
-    ASSERT_TRUE(spin_until([&] { return !agent.shown.empty(); }));
-    EXPECT_NE(agent.shown[0].find("The game server has shut down"), std::string::npos) << agent.shown[0];
+    EXPECT_EQ(agent.shown.size(), 1u);
     EXPECT_EQ(agent.c.client(), nullptr);
     EXPECT_FALSE(agent.c.idle_action_registered());
-    EXPECT_TRUE(agent.c.end_game_called_once());
+    EXPECT_FALSE(agent.c.is_break());
     EXPECT_FALSE(agent.c.is_closed());
-    EXPECT_TRUE(agent.c.main_window().windowTitle().contains("Versus ended"));
+    EXPECT_EQ(title(agent.c), "NESTSEEK");
 }
 
 // ------------------------------------------- leaving and failures
@@ -379,6 +554,7 @@ TEST_P(versus_failures, end_the_game_with_a_message_and_the_window_goes_on) {
     versus_pair pair(server.port());
     ASSERT_NO_FATAL_FAILURE(pair.connect());
     ASSERT_TRUE(spin_until([&] { return pair.settled(); }));
+    testing::internal::CaptureStderr();
     k.act(server, pair);
     for (side* s : {&pair.agent, &pair.seeker}) {
         const std::string expected = s->agent ? k.agent_sees : k.seeker_sees;
@@ -392,52 +568,61 @@ TEST_P(versus_failures, end_the_game_with_a_message_and_the_window_goes_on) {
         EXPECT_FALSE(s->c.idle_action_registered());
         EXPECT_FALSE(s->c.is_closed());
         EXPECT_NE(game_text(s->c).find(expected), std::string::npos);
+        EXPECT_EQ(title(s->c), "NESTSEEK - Versus ended");
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    for (side* s : {&pair.agent, &pair.seeker}) {
+        const std::string expected = s->agent ? k.agent_sees : k.seeker_sees;
+        if (expected.empty()) continue;
         // Clicks do nothing now, and a game of one's own starts.
         s->c.process_click(10, 10, 1);
         s->versus = false;
         s->c.open_game_dialog();
         EXPECT_TRUE(s->c.idle_action_registered());
         EXPECT_EQ(s->c.game().game_mode(), GAME::seek_game);
+        EXPECT_EQ(title(s->c), "NESTSEEK");
+    }
+    // A lost server: the dialog says so in a sentence, standard error why.
+    if (std::string(k.agent_sees) == "The connection to the game server was lost.") {
+        EXPECT_NE(errors.find("the connection to the game server was lost: "), std::string::npos) << errors;
     }
 }
 
 // A third client registers as a Nestseeker and sends `text` to the agent.
 void inject(server_process& server, const std::string& text) {
-    nestlink_test::test_client other(server.port());
-    other.send("Nestseeker", "Nestseeker");
-    other.expect("", "Halleluja");
-    other.send("Nestseeker", text);
-    other.leave();
+    auto other = join(server, "Nestseeker");
+    expect_from(*other, "", "Halleluja");
+    other->send("Nestseeker", text);
+    other->leave();
 }
+
+versus::number game_number(const side& s) { return s.c.versus_session()->set_up().game; }
 
 INSTANTIATE_TEST_SUITE_P(
     cases, versus_failures,
     ::testing::Values(
         failure_case{"the_nestseeker_closes", [](server_process&, versus_pair& p) { p.seeker.c.close(); },
-                     "The other player (Nestseekers) has left", ""},
+                     "The other player (Nestseekers) has left. The game ends.", ""},
         failure_case{"the_agent_closes", [](server_process&, versus_pair& p) { p.agent.c.close(); }, "",
-                     "The other player (Estate Agent) has left"},
+                     "The other player (Estate Agent) has left. The game ends."},
         failure_case{"the_server_stops_on_sigterm",
                      [](server_process& s, versus_pair&) { EXPECT_EQ(s.stop(SIGTERM), 128 + SIGTERM); },
-                     "The game server has shut down", "The game server has shut down"},
+                     "The game server has shut down. The game ends.", "The game server has shut down. The game ends."},
         failure_case{"the_server_vanishes", [](server_process& s, versus_pair&) { s.stop(SIGKILL); },
-                     "The connection to the game server is lost", "The connection to the game server is lost"},
+                     "The connection to the game server was lost.", "The connection to the game server was lost."},
         failure_case{"a_move_to_nowhere",
                      [](server_process& s, versus_pair& p) {
-                         inject(s, versus::move_text("Nowhere"));
+                         inject(s, versus::move_text({game_number(p.agent), 1, 2, "Nowhere"}));
                          std::mt19937 random(1);
                          ASSERT_TRUE(p.click_a_move(p.agent, random));
                      },
                      "The games on the two computers differ", "The other player (Estate Agent) has left"},
-        failure_case{"a_text_that_is_no_move",
-                     [](server_process& s, versus_pair&) { inject(s, "Hello there"); },
-                     "makes no sense here", "The other player (Estate Agent) has left"},
         failure_case{"another_versus_game",
                      [](server_process&, versus_pair& p) {
                          p.agent.cancel_while_waiting = true;
                          p.agent.c.open_game_dialog();
                      },
-                     "", "The other player (Estate Agent) has left"},
+                     "", "The other player (Estate Agent) has left. The game ends."},
         failure_case{"a_game_of_ones_own",
                      [](server_process&, versus_pair& p) {
                          p.seeker.versus = false;
@@ -445,8 +630,94 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(p.seeker.c.client(), nullptr);
                          EXPECT_EQ(p.seeker.c.game().game_mode(), GAME::seek_game);
                      },
-                     "The other player (Nestseekers) has left", ""}),
+                     "The other player (Nestseekers) has left. The game ends.", ""}),
     [](const ::testing::TestParamInfo<failure_case>& i) { return std::string(i.param.name); });
+
+// Words a stranger may send, and words of another game, change nothing:
+// the game goes on in step.
+TEST(versus, words_of_strangers_and_of_other_games_change_nothing) {
+    server_process server;
+    versus_pair pair(server.port());
+    ASSERT_NO_FATAL_FAILURE(pair.connect());
+    const versus::number game = game_number(pair.agent);
+    ASSERT_EQ(game, game_number(pair.seeker));
+    const versus::number other = game + 1 == 0 ? 1 : game + 1;
+    for (const std::string& text :
+         {std::string("Hello there"), versus::move_text({other, 1, 2, "Nowhere"}), versus::leave_text(other, "Nestseeker"),
+          versus::answer_text({other, 1}), versus::join_text(5), versus::setup_text({other, 5, little_map, 3, 1}),
+          versus::probe_text({other, 1})}) {
+        inject(server, text);
+    }
+    std::mt19937 random(3);
+    int moves = 0;
+    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 6, moves, aim::flee));
+    EXPECT_EQ(moves, 6);
+    EXPECT_TRUE(pair.agent.shown.empty()) << pair.agent.shown.front();
+    EXPECT_TRUE(pair.seeker.shown.empty()) << pair.seeker.shown.front();
+}
+
+// A third window registers as a Nestseeker while a game runs: it waits and
+// says so, and the two players finish their game, whether the stranger
+// stays to the end or leaves in the middle (the relay then tells the agent
+// that a Nestseeker has gone, and its own answers).
+class a_stranger : public ::testing::TestWithParam<bool> {};
+
+TEST_P(a_stranger, neither_disturbs_nor_ends_the_running_game) {
+    const bool leaves_early = GetParam();
+    server_process server;
+    versus_pair pair(server.port());
+    ASSERT_NO_FATAL_FAILURE(pair.connect());
+    std::mt19937 random(8);
+    int moves = 0;
+    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 4, moves, aim::flee));
+
+    side stranger(false);
+    stranger.port = server.port();
+    stranger.cancel_while_waiting = true;
+    stranger.while_waiting = [&](MULTIPLAYER_DIALOG& d) {
+        ASSERT_TRUE(spin_until([&] { return phase_of(stranger.c) == phase::waiting; }));
+        EXPECT_EQ(title(stranger.c), "NESTSEEK - Versus: waiting for the Estate Agent to start the game...");
+        EXPECT_EQ(d.status_label()->text(), "Waiting for the Estate Agent to start the game...");
+        if (leaves_early) return;
+        ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 1000, moves));
+        EXPECT_EQ(phase_of(stranger.c), phase::waiting);
+    };
+    stranger.c.open_game_dialog();
+    EXPECT_EQ(stranger.c.versus_session(), nullptr);
+    EXPECT_EQ(title(stranger.c), "NESTSEEK");
+    EXPECT_TRUE(stranger.shown.empty()) << stranger.shown.front();
+    if (leaves_early) {
+        // The agent asks its Nestseekers whether they are still there.
+        spin_for(VERSUS_SESSION::probe_patience + 500ms);
+        EXPECT_TRUE(pair.agent.c.versus_playing());
+        ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 1000, moves));
+    }
+    ASSERT_NO_FATAL_FAILURE(expect_same_end(pair));
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, a_stranger, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "leaving_in_the_middle" : "waiting_to_the_end");
+                         });
+
+TEST(versus, space_pauses_one_window_and_its_title_says_so) {
+    server_process server;
+    versus_pair pair(server.port());
+    ASSERT_NO_FATAL_FAILURE(pair.connect());
+    ASSERT_TRUE(spin_until([&] { return pair.settled(); }));
+    pair.seeker.c.toggle_break();
+    EXPECT_EQ(title(pair.seeker.c), "NESTSEEK - Versus: waiting for the Estate Agent... - paused, Space goes on");
+    // The agent's move waits until the break ends.
+    std::mt19937 random(2);
+    ASSERT_TRUE(pair.click_a_move(pair.agent, random));
+    ASSERT_TRUE(spin_until([&] { return pair.seeker.c.remote_moves_waiting() == 1; }));
+    spin_for(100ms);
+    EXPECT_EQ(pair.seeker.c.game().current_player_index(), 1);
+    pair.seeker.c.toggle_break();
+    EXPECT_EQ(title(pair.seeker.c).find("paused"), std::string::npos);
+    ASSERT_TRUE(spin_until([&] { return pair.settled(); }));
+    EXPECT_EQ(snapshot(pair.agent.c.game()), snapshot(pair.seeker.c.game()));
+}
 
 TEST(versus, no_server_is_told_and_the_dialog_can_be_used_again) {
     int port = 0;
@@ -458,15 +729,17 @@ TEST(versus, no_server_is_told_and_the_dialog_can_be_used_again) {
     agent.port = port;
     testing::internal::CaptureStderr();
     agent.c.open_game_dialog();
-    testing::internal::GetCapturedStderr();
+    const std::string errors = testing::internal::GetCapturedStderr();
     ASSERT_EQ(agent.shown.size(), 1u);
-    EXPECT_NE(agent.shown[0].find("No game server answers at localhost port " + std::to_string(port)),
-              std::string::npos)
-        << agent.shown[0];
+    EXPECT_EQ(agent.shown[0], "No game server answers at localhost port " + std::to_string(port) +
+                                  ".\nStart nestlink_server there, or check the host and port.");
+    EXPECT_NE(errors.find("IN RESCUE\n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Connection refused"), std::string::npos) << errors;
     EXPECT_EQ(agent.c.client(), nullptr);
     EXPECT_FALSE(agent.c.idle_action_registered());
     EXPECT_FALSE(agent.c.is_break());
     EXPECT_FALSE(agent.c.is_closed());
+    EXPECT_EQ(title(agent.c), "NESTSEEK");
 }
 
 TEST(versus, ports_outside_the_tcp_range_are_refused) {
@@ -497,48 +770,105 @@ TEST(versus, cancel_while_waiting_for_the_other_side_drops_the_attempt) {
     side agent(true);
     agent.port = server.port();
     agent.cancel_while_waiting = true;
+    agent.while_waiting = [&](MULTIPLAYER_DIALOG& d) {
+        ASSERT_TRUE(spin_until([&] { return server.console() == "Estate Agent connected\n"; })) << server.console();
+        EXPECT_EQ(title(agent.c), "NESTSEEK - waiting for the other player...");
+        EXPECT_EQ(d.status_label()->text(), "Connected; waiting for the other player...");
+    };
     agent.c.open_game_dialog();
     EXPECT_TRUE(agent.frozen);
     EXPECT_EQ(agent.c.client(), nullptr);
     EXPECT_FALSE(agent.c.is_break());
     EXPECT_TRUE(agent.shown.empty());
+    EXPECT_EQ(title(agent.c), "NESTSEEK");
     // The server heard the registration and the goodbye.
     EXPECT_TRUE(spin_until([&] { return server.console() == "Estate Agent connected\nClient disconnected.\n"; }))
         << server.console();
 }
 
+// An address that never answers: the window goes on (a timer keeps
+// firing) while it connects, and Cancel ends the attempt at once.
+TEST(versus, a_connect_that_never_answers_keeps_the_window_going_and_cancel_ends_it) {
+    network_testing::deaf_listener deaf;
+    side agent(true);
+    agent.port = deaf.port();
+    agent.cancel_while_waiting = true;
+    int beats = 0;
+    agent.while_waiting = [&](MULTIPLAYER_DIALOG& d) {
+        EXPECT_EQ(d.status_label()->text().toStdString(),
+                  "Connecting to localhost port " + std::to_string(deaf.port()) + "...");
+        EXPECT_EQ(title(agent.c), "NESTSEEK - connecting to the game server...");
+        QTimer beat;
+        QObject::connect(&beat, &QTimer::timeout, [&] { ++beats; });
+        beat.start(10);
+        spin_for(500ms);
+        EXPECT_EQ(phase_of(agent.c), phase::connecting);
+    };
+    testing::internal::CaptureStderr();
+    const auto before_cancel = std::chrono::steady_clock::now();
+    agent.c.open_game_dialog();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_LT(std::chrono::steady_clock::now() - before_cancel, 4s);
+    EXPECT_GT(beats, 10);
+    EXPECT_EQ(agent.c.versus_session(), nullptr);
+    EXPECT_EQ(title(agent.c), "NESTSEEK");
+    EXPECT_TRUE(agent.shown.empty());
+    EXPECT_FALSE(agent.c.is_break());
+    // Cancelled, not failed.
+    EXPECT_EQ(errors, "");
+}
+
 // --------------------------------------------- against a scripted side
 
-class versus_scripted : public ::testing::Test {
-protected:
-    nestlink_test::running_server server;
+// The agent's window against a scripted Nestseekers' side that joins with
+// ticket 99 while the window waits.
+struct agent_against_a_script {
+    explicit agent_against_a_script(int seekers = 2) {
+        agent.port = server.port();
+        agent.seekers = seekers;
+        agent.while_waiting = [this](MULTIPLAYER_DIALOG&) {
+            ASSERT_TRUE(spin_until([&] { return server.lines() == 1; })) << server.console();
+            seeker = join(server, "Nestseeker");
+            expect_from(*seeker, "", "Halleluja");
+            EXPECT_FALSE(agent.c.versus_playing());
+            seeker->send("Nestseeker", versus::join_text(99));
+        };
+        agent.c.open_game_dialog();
+        EXPECT_TRUE(agent.c.versus_playing());
+        if (seeker == nullptr) return;
+        const auto m = next_from(*seeker);
+        EXPECT_EQ(text_of(m->client_name()), "Estate Agent");
+        EXPECT_TRUE(m->over());
+        set_up = versus::read_setup(text_of(m->text()), {little_map, big_map}).value_or(versus::setup{});
+    }
+
+    // The agent's click on a possible move; the place clicked.
+    const PLACE* click() {
+        EXPECT_TRUE(spin_until([&] {
+            return agent.c.my_turn() && agent.c.game().state() == GAME::play_state && !agent.c.idle_action_pending();
+        }));
+        PLAYER& p = *agent.c.game().current_player();
+        const PLACE* target = p.possible_moves()->front().other_end(p.location());
+        agent.c.center_on_player(&p);
+        const QPoint at = pixel_of(agent.c, *target);
+        agent.c.process_click(at.x(), at.y(), 1);
+        return target;
+    }
+
+    server_process server;
+    side agent{true};
+    std::unique_ptr<peer> seeker;
+    versus::setup set_up;
 };
 
-TEST_F(versus_scripted, the_agent_sends_its_game_and_its_moves_and_says_goodbye) {
-    side agent(true);
-    agent.port = server.port();
-    agent.seekers = 2;
-    std::unique_ptr<nestlink_test::test_client> seeker;
-    agent.while_waiting = [&] {
-        server.console(1);  // the agent's registration is in
-        seeker = nestlink_test::join(server, "Nestseeker");
-    };
-    agent.c.open_game_dialog();
-    ASSERT_NE(seeker, nullptr);
-    seeker->expect("", "Halleluja");
-    // The game goes out only when the Nestseekers ask for it.
-    EXPECT_FALSE(agent.c.versus_playing());
-    EXPECT_FALSE(agent.c.my_turn());
-    seeker->send("Nestseeker", versus::join_text("Nestseeker"));
-    ASSERT_TRUE(spin_until([&] { return agent.c.versus_playing(); }));
-    const auto set_up = seeker->receive();
-    EXPECT_EQ(text_of(set_up->client_name()), "Estate Agent");
-    const std::optional<versus::setup> s =
-        versus::read_setup(text_of(set_up->text()), {"harbor_little_city.xml", "harbor_big_city.xml"});
-    ASSERT_TRUE(s) << text_of(set_up->text());
-    EXPECT_EQ(s->map_file, "harbor_little_city.xml");
-    EXPECT_EQ(s->seekers, 2);
-    EXPECT_TRUE(set_up->over());
+TEST(versus_scripted, the_agent_sends_its_game_and_its_moves_and_says_goodbye) {
+    agent_against_a_script s;
+    ASSERT_NE(s.seeker, nullptr);
+    EXPECT_EQ(s.set_up.ticket, 99u);
+    EXPECT_NE(s.set_up.game, 0u);
+    EXPECT_EQ(s.set_up.map_file, little_map);
+    EXPECT_EQ(s.set_up.seekers, 2);
+    side& agent = s.agent;
 
     // Beside every place, and on a place that is no possible move: nothing
     // is sent and the turn stays.
@@ -558,54 +888,198 @@ TEST_F(versus_scripted, the_agent_sends_its_game_and_its_moves_and_says_goodbye)
     EXPECT_TRUE(agent.c.my_turn());
     EXPECT_EQ(agent.c.game().place(), nullptr);
 
-    const PLACE& target = *p.possible_moves()->front().other_end(p.location());
-    agent.c.center_on_player(&p);
-    const QPoint at = pixel_of(agent.c, target);
-    agent.c.process_click(at.x(), at.y(), 1);
-    seeker->expect("Estate Agent", "Move: " + target.name());
+    const PLACE* target = s.click();
+    expect_from(*s.seeker, "Estate Agent", versus::move_text({s.set_up.game, 1, 1, target->name()}));
     ASSERT_TRUE(spin_until([&] { return !agent.c.idle_action_pending(); }));
-    EXPECT_EQ(p.location(), &target);
+    EXPECT_EQ(p.location(), target);
     EXPECT_FALSE(agent.c.my_turn());
-    EXPECT_TRUE(agent.c.main_window().windowTitle().contains("waiting for the Nestseekers"));
+    EXPECT_EQ(title(agent.c), "NESTSEEK - Versus: waiting for the Nestseekers...");
 
     // The first Nestseeker's move comes by name and is made here.
     PLAYER& first = agent.c.game().player(2);
     ASSERT_EQ(agent.c.game().current_player(), &first);
     const PLACE& its_target = *first.possible_moves()->back().other_end(first.location());
-    seeker->send("Nestseeker", versus::move_text(its_target.name()));
+    s.seeker->send("Nestseeker", versus::move_text({s.set_up.game, 1, 2, its_target.name()}));
     ASSERT_TRUE(spin_until([&] { return first.location() == &its_target && !agent.c.idle_action_pending(); }));
     EXPECT_FALSE(agent.c.my_turn());
 
-    // Leaving: first the text the other side sees, then `over`.
-    const std::size_t lines = server.console_size();
+    // Asked whether it is there, the window answers at once.
+    s.seeker->send("Nestseeker", versus::probe_text({s.set_up.game, 4}));
+    expect_from(*s.seeker, "Estate Agent", versus::answer_text({s.set_up.game, 4}));
+
+    // Leaving: first the word the other side sees, then `over`; the relay
+    // tells the Nestseekers that the agent has gone.
     agent.c.close();
-    seeker->expect("Estate Agent", "Leave: Estate Agent");
-    const std::vector<std::string> console = server.console(lines + 1);
-    ASSERT_GT(console.size(), lines);
-    EXPECT_EQ(console[lines], "Client disconnected.");
-    for (const std::string& n : server.notes()) EXPECT_EQ(n.find("dropped"), std::string::npos) << n;
+    expect_from(*s.seeker, "Estate Agent", versus::leave_text(s.set_up.game, "Estate Agent"));
+    expect_from(*s.seeker, "Estate Agent", "Gone");
+    EXPECT_TRUE(agent.shown.empty()) << agent.shown.front();
 }
 
-TEST_F(versus_scripted, the_nestseeker_plays_the_game_it_is_sent) {
+TEST(versus_scripted, a_join_that_comes_twice_gets_one_set_up) {
+    server_process server;
+    side agent(true);
+    agent.port = server.port();
+    std::unique_ptr<peer> seeker;
+    agent.while_waiting = [&](MULTIPLAYER_DIALOG&) {
+        ASSERT_TRUE(spin_until([&] { return server.lines() == 1; }));
+        seeker = join(server, "Nestseeker");
+        expect_from(*seeker, "", "Halleluja");
+        seeker->send("Nestseeker", versus::join_text(5));
+        seeker->send("Nestseeker", versus::join_text(6));
+    };
+    agent.c.open_game_dialog();
+    ASSERT_NE(seeker, nullptr);
+    ASSERT_TRUE(spin_until([&] { return agent.c.versus_playing() && !agent.c.idle_action_pending(); }));
+    const auto set_up = versus::read_setup(next_text(*seeker), {little_map, big_map});
+    ASSERT_TRUE(set_up);
+    EXPECT_EQ(set_up->ticket, 5u);
+    EXPECT_EQ(set_up->seekers, 3);
+
+    // A move each way; nothing else came between the set-up and the move.
+    PLAYER& p = *agent.c.game().current_player();
+    const PLACE& target = *p.possible_moves()->front().other_end(p.location());
+    agent.c.center_on_player(&p);
+    const QPoint at = pixel_of(agent.c, target);
+    agent.c.process_click(at.x(), at.y(), 1);
+    expect_from(*seeker, "Estate Agent", versus::move_text({set_up->game, 1, 1, target.name()}));
+    ASSERT_TRUE(spin_until([&] { return !agent.c.idle_action_pending(); }));
+    PLAYER& first = agent.c.game().player(2);
+    const PLACE& its_target = *first.possible_moves()->front().other_end(first.location());
+    seeker->send("Nestseeker", versus::move_text({set_up->game, 1, 2, its_target.name()}));
+    ASSERT_TRUE(spin_until([&] { return first.location() == &its_target && !agent.c.idle_action_pending(); }));
+    agent.c.close();
+    expect_from(*seeker, "Estate Agent", versus::leave_text(set_up->game, "Estate Agent"));
+    EXPECT_TRUE(agent.shown.empty()) << agent.shown.front();
+}
+
+// What the other player sent before it left is played out first: its
+// last move is made here, then the game ends.
+TEST(versus_scripted, a_leaving_players_last_move_is_made_before_the_game_ends) {
+    agent_against_a_script s(1);
+    ASSERT_NE(s.seeker, nullptr);
+    s.click();
+    next_from(*s.seeker);  // the agent's move
+    ASSERT_TRUE(spin_until([&] { return !s.agent.c.idle_action_pending(); }));
+    // Paused, the window keeps the move waiting while the leave comes too.
+    s.agent.c.toggle_break();
+    PLAYER& first = s.agent.c.game().player(2);
+    const PLACE& target = *first.possible_moves()->front().other_end(first.location());
+    s.seeker->send("Nestseeker", versus::move_text({s.set_up.game, 1, 2, target.name()}));
+    s.seeker->send("Nestseeker", versus::leave_text(s.set_up.game, "Nestseeker"));
+    s.seeker->leave();
+    ASSERT_TRUE(spin_until([&] { return s.agent.c.remote_moves_waiting() == 1; }));
+    spin_for(VERSUS_SESSION::probe_patience + 500ms);
+    EXPECT_TRUE(s.agent.shown.empty()) << s.agent.shown.front();
+    EXPECT_TRUE(s.agent.c.versus_playing());
+    s.agent.c.toggle_break();
+    ASSERT_TRUE(spin_until([&] { return !s.agent.shown.empty(); }));
+    EXPECT_EQ(first.location(), &target);
+    EXPECT_EQ(s.agent.shown, std::vector<std::string>{"The other player (Nestseekers) has left. The game ends."});
+}
+
+// Moves that do not fit the turn end the game as one whose two copies
+// differ; so does a burst of more moves than the other side can make.
+struct differ_case {
+    const char* name;
+    // The scripted Nestseekers' moves after the agent's first move.
+    std::function<std::vector<versus::move>(versus::number game, const GAME&)> moves;
+    bool paused;
+    const char* detail;
+};
+
+void PrintTo(const differ_case& k, std::ostream* os) { *os << k.name; }
+
+std::string a_possible_place(const GAME& g, int player) {
+    const PLAYER& p = g.player(player);
+    return p.possible_moves() && !p.possible_moves()->empty() ? p.possible_moves()->front().other_end(p.location())->name()
+                                                               : "Hauptbahnhof";
+}
+
+class games_that_differ : public ::testing::TestWithParam<differ_case> {};
+
+TEST_P(games_that_differ, end_with_a_message_on_both_sides) {
+    const differ_case& k = GetParam();
+    agent_against_a_script s(1);
+    ASSERT_NE(s.seeker, nullptr);
+    s.click();
+    next_from(*s.seeker);  // the agent's move
+    ASSERT_TRUE(spin_until([&] { return !s.agent.c.idle_action_pending(); }));
+    if (k.paused) s.agent.c.toggle_break();
+    for (const versus::move& m : k.moves(s.set_up.game, s.agent.c.game()))
+        s.seeker->send("Nestseeker", versus::move_text(m));
+    ASSERT_TRUE(spin_until([&] { return !s.agent.shown.empty(); }));
+    EXPECT_EQ(s.agent.shown[0].rfind("The games on the two computers differ: ", 0), 0u) << s.agent.shown[0];
+    EXPECT_NE(s.agent.shown[0].find(k.detail), std::string::npos) << s.agent.shown[0];
+    EXPECT_EQ(s.agent.c.client(), nullptr);
+    EXPECT_FALSE(s.agent.c.idle_action_registered());
+    // The other side hears that this one has left the game.
+    expect_from(*s.seeker, "Estate Agent", versus::leave_text(s.set_up.game, "Estate Agent"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, games_that_differ,
+    ::testing::Values(
+        differ_case{"a_move_for_the_next_round",
+                    [](versus::number g, const GAME& game) {
+                        return std::vector<versus::move>{{g, 2, 2, a_possible_place(game, 2)}};
+                    },
+                    false, "but here it is round 1, player 2"},
+        differ_case{"a_move_for_the_agent",
+                    [](versus::number g, const GAME&) { return std::vector<versus::move>{{g, 1, 1, "Hauptbahnhof"}}; },
+                    false, "which the other side does not play"},
+        differ_case{"a_move_for_a_player_not_in_the_game",
+                    [](versus::number g, const GAME&) { return std::vector<versus::move>{{g, 1, 3, "Hauptbahnhof"}}; },
+                    false, "which the other side does not play"},
+        differ_case{"the_same_turn_twice",
+                    [](versus::number g, const GAME& game) {
+                        const std::string place = a_possible_place(game, 2);
+                        return std::vector<versus::move>{{g, 1, 2, place}, {g, 1, 2, place}};
+                    },
+                    true, "a turn that has passed here"},
+        differ_case{"a_burst_of_moves",
+                    [](versus::number g, const GAME& game) {
+                        return std::vector<versus::move>{{g, 1, 2, a_possible_place(game, 2)},
+                                                         {g, 2, 2, a_possible_place(game, 2)}};
+                    },
+                    true, "more moves came than the other side can have made"},
+        differ_case{"a_place_out_of_reach",
+                    [](versus::number g, const GAME&) { return std::vector<versus::move>{{g, 1, 2, "Nowhere"}}; },
+                    false, "cannot go to Nowhere here"}),
+    [](const ::testing::TestParamInfo<differ_case>& i) { return std::string(i.param.name); });
+
+// The Nestseekers' window against a scripted agent.
+TEST(versus_scripted, the_nestseeker_plays_the_game_it_is_sent) {
+    server_process server;
     side seeker(false);
     seeker.port = server.port();
     seeker.seekers = 1;  // not used: the agent decides
-    auto agent = nestlink_test::join(server, "Estate Agent");
+    auto agent = join(server, "Estate Agent");
+    versus::number ticket = 0;
+    const versus::number game = 7;
+    seeker.while_waiting = [&](MULTIPLAYER_DIALOG&) {
+        expect_from(*agent, "", "Halleluja");
+        const auto join_message = next_from(*agent);
+        EXPECT_EQ(text_of(join_message->client_name()), "Nestseeker");
+        ticket = versus::read_join(text_of(join_message->text())).value_or(0);
+        ASSERT_NE(ticket, 0u);
+        EXPECT_FALSE(seeker.c.versus_playing());
+        EXPECT_EQ(title(seeker.c), "NESTSEEK - Versus: waiting for the Estate Agent to start the game...");
+        // Each further "Halleluja" before the game brings the join again.
+        auto another = join(server, "Estate Agent");
+        expect_from(*agent, "", "Halleluja");
+        expect_from(*another, "", "Halleluja");
+        expect_from(*agent, "Nestseeker", versus::join_text(ticket));
+        expect_from(*another, "Nestseeker", versus::join_text(ticket));
+        // That agent leaves again: nothing changes for a window that waits;
+        // nor does a set-up for another join.
+        another->leave();
+        agent->send("Estate Agent", versus::setup_text({game + 1, ticket + 1, little_map, 2, 5}));
+        spin_for(100ms);
+        EXPECT_EQ(phase_of(seeker.c), phase::waiting);
+        agent->send("Estate Agent", versus::setup_text({game, ticket, big_map, 4, 77}));
+    };
     seeker.c.open_game_dialog();
-    agent->expect("", "Halleluja");
-    agent->expect("Nestseeker", "Join: Nestseeker");
-    EXPECT_FALSE(seeker.c.versus_playing());
-    EXPECT_TRUE(seeker.c.main_window().windowTitle().contains("waiting for the Estate Agent"));
-    // Each further "Halleluja" before the game brings the request again.
-    auto another = nestlink_test::join(server, "Estate Agent");
-    agent->expect("", "Halleluja");
-    another->expect("", "Halleluja");
-    ASSERT_TRUE(spin_until([&] { return another->socket().wait_readable(0ms); }));
-    agent->expect("Nestseeker", "Join: Nestseeker");
-    another->expect("Nestseeker", "Join: Nestseeker");
-    another->leave();
-    agent->send("Estate Agent", versus::setup_text({"harbor_big_city.xml", 4, 77}));
-    ASSERT_TRUE(spin_until([&] { return seeker.c.versus_playing(); }));
+    ASSERT_TRUE(seeker.c.versus_playing());
     EXPECT_EQ(seeker.c.city()->name(), "Harbor (big)");
     ASSERT_EQ(seeker.c.game().seeker_count(), 4);
     EXPECT_NE(game_text(seeker.c).find("The Estate Agent chose the game: Harbor (big), 4 Nestseekers."),
@@ -621,77 +1095,122 @@ TEST_F(versus_scripted, the_nestseeker_plays_the_game_it_is_sent) {
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(own.player(i).location(), seeker.c.game().player(i).location());
     EXPECT_FALSE(seeker.c.my_turn());
 
-    // With its game, a "Halleluja" brings no request and the same game
-    // again changes nothing; another game means the games differ.
-    auto late = nestlink_test::join(server, "Estate Agent");
-    agent->expect("", "Halleluja");
-    late->leave();
-    agent->send("Estate Agent", versus::setup_text({"harbor_big_city.xml", 4, 77}));
-    agent->send("Estate Agent", versus::setup_text({"harbor_big_city.xml", 4, 78}));
+    // Another agent comes and goes while the game runs: the relay's "Gone"
+    // names only the role, so the window asks; the agent answers and the
+    // game goes on.
+    auto stranger = join(server, "Estate Agent");
+    expect_from(*agent, "", "Halleluja");
+    stranger->leave();
+    expect_from(*agent, "Nestseeker", versus::probe_text({game, 1}));
+    agent->send("Estate Agent", versus::answer_text({game, 1}));
+    spin_for(VERSUS_SESSION::probe_patience + 500ms);
+    EXPECT_TRUE(seeker.c.versus_playing());
+    EXPECT_TRUE(seeker.shown.empty()) << seeker.shown.front();
+
+    // The agent's move is made here; then it leaves the game.
+    PLAYER& a = seeker.c.game().player(1);
+    const PLACE& target = *a.possible_moves()->front().other_end(a.location());
+    agent->send("Estate Agent", versus::move_text({game, 1, 1, target.name()}));
+    ASSERT_TRUE(spin_until([&] { return a.location() == &target && seeker.c.my_turn(); }));
+    EXPECT_EQ(title(seeker.c), "NESTSEEK - Versus: your turn (" + seeker.c.game().player(2).name() + ")");
+    agent->send("Estate Agent", versus::leave_text(game, "Estate Agent"));
     ASSERT_TRUE(spin_until([&] { return !seeker.shown.empty(); }));
-    ASSERT_EQ(seeker.shown.size(), 1u);
-    EXPECT_NE(seeker.shown[0].find("The games on the two computers differ"), std::string::npos) << seeker.shown[0];
+    EXPECT_EQ(seeker.shown, std::vector<std::string>{"The other player (Estate Agent) has left. The game ends."});
     EXPECT_EQ(seeker.c.client(), nullptr);
-    EXPECT_FALSE(seeker.c.idle_action_registered());
-    agent->expect("Nestseeker", "Leave: Nestseeker");
 }
 
-TEST_F(versus_scripted, a_join_request_that_comes_twice_gets_one_set_up) {
-    side agent(true);
-    agent.port = server.port();
-    std::unique_ptr<nestlink_test::test_client> seeker;
-    agent.while_waiting = [&] {
-        server.console(1);
-        seeker = nestlink_test::join(server, "Nestseeker");
-    };
-    agent.c.open_game_dialog();
-    ASSERT_NE(seeker, nullptr);
-    seeker->expect("", "Halleluja");
-    seeker->send("Nestseeker", versus::join_text("Nestseeker"));
-    seeker->send("Nestseeker", versus::join_text("Nestseeker"));
-    ASSERT_TRUE(spin_until([&] { return agent.c.versus_playing() && !agent.c.idle_action_pending(); }));
-    const auto set_up = seeker->receive();
-    EXPECT_EQ(text_of(set_up->text()).rfind("Setup: harbor_little_city.xml 3 ", 0), 0u) << text_of(set_up->text());
-
-    // A move each way; every message before the Nestseeker's move has been
-    // read once that move is made.
-    PLAYER& p = *agent.c.game().current_player();
-    const PLACE& target = *p.possible_moves()->front().other_end(p.location());
-    agent.c.center_on_player(&p);
-    const QPoint at = pixel_of(agent.c, target);
-    agent.c.process_click(at.x(), at.y(), 1);
-    ASSERT_TRUE(spin_until([&] { return seeker->socket().wait_readable(0ms); }));
-    seeker->expect("Estate Agent", "Move: " + target.name());
-    ASSERT_TRUE(spin_until([&] { return !agent.c.idle_action_pending(); }));
-    PLAYER& first = agent.c.game().player(2);
-    ASSERT_EQ(agent.c.game().current_player(), &first);
-    const PLACE& its_target = *first.possible_moves()->front().other_end(first.location());
-    seeker->send("Nestseeker", versus::move_text(its_target.name()));
-    ASSERT_TRUE(spin_until([&] { return first.location() == &its_target && !agent.c.idle_action_pending(); }));
-    agent.c.close();
-    // Nothing came between the move and the goodbye.
-    seeker->expect("Estate Agent", "Leave: Estate Agent");
-    EXPECT_TRUE(agent.shown.empty()) << agent.shown.front();
-}
-
-TEST(versus, a_set_up_that_makes_no_sense_ends_the_attempt) {
-    for (const char* text : {"Setup: /etc/passwd 3 1", "Setup: harbor_little_city.xml 12 1", "Move: Hauptbahnhof"}) {
-        nestlink_test::running_server server;
+TEST(versus_scripted, a_set_up_that_makes_no_sense_ends_the_attempt) {
+    for (const char* rest : {"/etc/passwd 3 1", "harbor_little_city.xml 12 1", "harbor_little_city.xml 3"}) {
+        server_process server;
         side seeker(false);
         seeker.port = server.port();
-        auto agent = nestlink_test::join(server, "Estate Agent");
+        auto agent = join(server, "Estate Agent");
+        seeker.while_waiting = [&](MULTIPLAYER_DIALOG& d) {
+            expect_from(*agent, "", "Halleluja");
+            const versus::number ticket = versus::read_join(next_text(*agent)).value_or(0);
+            agent->send("Estate Agent", "Setup: 3 " + std::to_string(ticket) + " " + rest);
+            ASSERT_TRUE(spin_until([&] { return !seeker.shown.empty(); })) << rest;
+            EXPECT_NE(seeker.shown[0].find("makes no sense here"), std::string::npos) << seeker.shown[0];
+            EXPECT_TRUE(d.start_button()->isEnabled());
+            d.cancel_button()->click();
+        };
         seeker.c.open_game_dialog();
-        agent->expect("", "Halleluja");
-        agent->expect("Nestseeker", "Join: Nestseeker");
-        agent->send("Estate Agent", text);
-        ASSERT_TRUE(spin_until([&] { return !seeker.shown.empty(); })) << text;
-        EXPECT_NE(seeker.shown[0].find("makes no sense here"), std::string::npos) << seeker.shown[0];
         EXPECT_EQ(seeker.c.client(), nullptr);
         EXPECT_TRUE(seeker.c.game().players().empty());
-        agent->expect("Nestseeker", "Leave: Nestseeker");
-        agent->leave();
+        EXPECT_EQ(title(seeker.c), "NESTSEEK");
     }
 }
+
+// The other player's connection ends without a word of its own: the relay
+// says a client of that role has gone, and the window, asking in vain,
+// tells its player within five seconds.
+struct gone_case {
+    const char* name;
+    bool window_is_agent;
+    std::function<void(peer&)> vanish;
+};
+
+void PrintTo(const gone_case& k, std::ostream* os) { *os << k.name; }
+
+class a_vanished_player : public ::testing::TestWithParam<gone_case> {};
+
+TEST_P(a_vanished_player, is_announced_within_five_seconds) {
+    const gone_case& k = GetParam();
+    server_process server;
+    side window(k.window_is_agent);
+    window.port = server.port();
+    std::unique_ptr<peer> other;
+    versus::number game = 9;
+    if (k.window_is_agent) {
+        window.while_waiting = [&](MULTIPLAYER_DIALOG&) {
+            ASSERT_TRUE(spin_until([&] { return server.lines() == 1; }));
+            other = join(server, "Nestseeker");
+            expect_from(*other, "", "Halleluja");
+            other->send("Nestseeker", versus::join_text(1));
+        };
+        window.c.open_game_dialog();
+        ASSERT_NE(other, nullptr);
+        game = versus::read_setup(next_text(*other), {little_map, big_map}).value_or(versus::setup{}).game;
+    } else {
+        other = join(server, "Estate Agent");
+        window.while_waiting = [&](MULTIPLAYER_DIALOG&) {
+            expect_from(*other, "", "Halleluja");
+            const versus::number ticket = versus::read_join(next_text(*other)).value_or(0);
+            other->send("Estate Agent", versus::setup_text({game, ticket, little_map, 2, 3}));
+        };
+        window.c.open_game_dialog();
+    }
+    ASSERT_TRUE(window.c.versus_playing());
+    const auto at = std::chrono::steady_clock::now();
+    k.vanish(*other);
+    ASSERT_TRUE(spin_until([&] { return !window.shown.empty(); }, 10s));
+    const auto took = std::chrono::steady_clock::now() - at;
+    EXPECT_LT(took, 5s);
+    RecordProperty("ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    const std::string who = k.window_is_agent ? "Nestseekers" : "Estate Agent";
+    EXPECT_EQ(window.shown, std::vector<std::string>{"The other player (" + who +
+                                                     ") is gone: its window has closed or lost its connection. "
+                                                     "The game ends."});
+    EXPECT_EQ(window.c.client(), nullptr);
+    EXPECT_FALSE(window.c.idle_action_registered());
+    EXPECT_EQ(title(window.c), "NESTSEEK - Versus ended");
+}
+
+void reset(peer& p) {
+    linger l{1, 0};
+    ::setsockopt(p.socket().descriptor(), SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    p.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, a_vanished_player,
+    ::testing::Values(gone_case{"closed_without_over", true, [](peer& p) { p.close(); }},
+                      gone_case{"reset", true, reset},
+                      gone_case{"only_over", true, [](peer& p) { p.leave(); }},
+                      gone_case{"the_agent_closed_without_over", false, [](peer& p) { p.close(); }},
+                      gone_case{"the_agent_reset", false, reset},
+                      gone_case{"the_agent_only_over", false, [](peer& p) { p.leave(); }}),
+    [](const ::testing::TestParamInfo<gone_case>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace nestseek_test

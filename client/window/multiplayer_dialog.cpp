@@ -33,6 +33,8 @@ MULTIPLAYER_DIALOG::MULTIPLAYER_DIALOG(QWidget* parent) : QDialog(parent) {
     seeker_button_ = new QRadioButton(QString::fromUtf8(seeker_role));
     seeker_button_->setToolTip("You play the Nestseekers");
     agent_button_->setChecked(true);
+    status_label_ = new QLabel;
+    status_label_->setVisible(false);
 
     auto* roles = new QHBoxLayout;
     roles->addWidget(agent_button_);
@@ -49,6 +51,7 @@ MULTIPLAYER_DIALOG::MULTIPLAYER_DIALOG(QWidget* parent) : QDialog(parent) {
     rows->addLayout(roles);
     rows->addLayout(address);
     rows->addLayout(buttons);
+    rows->addWidget(status_label_);
 
     start_button_->setDefault(true);
     cancel_button_->setAutoDefault(false);
@@ -72,6 +75,11 @@ void MULTIPLAYER_DIALOG::freeze() {
     agent_button_->setEnabled(false);
     seeker_button_->setEnabled(false);
     start_button_->setEnabled(false);
+}
+
+void MULTIPLAYER_DIALOG::set_status(const std::string& a_text) {
+    status_label_->setText(QString::fromStdString(a_text));
+    status_label_->setVisible(!a_text.empty());
 }
 
 void MULTIPLAYER_DIALOG::unfreeze() {

@@ -1,7 +1,8 @@
 // MULTIPLAYER_DIALOG: the role played on this computer ("Estate Agent" or
 // "Nestseeker") and the game server's address: a host (the local one at
 // first, at most 15 characters) and a port (at most 5 characters, the
-// server's 6000 at first).
+// server's 6000 at first). Below the buttons a line tells what goes on
+// while the window connects and waits for the other player.
 #pragma once
 
 #include "client/constants/main_window_constants.hpp"
@@ -9,6 +10,7 @@
 #include <QDialog>
 
 #include <optional>
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -32,6 +34,7 @@ public:
     QLineEdit* port() const { return port_; }
     QRadioButton* agent_button() const { return agent_button_; }
     QRadioButton* seeker_button() const { return seeker_button_; }
+    QLabel* status_label() const { return status_label_; }
 
     // The port field as a TCP port (1 to 65535); none for any other text.
     std::optional<int> port_number() const;
@@ -39,6 +42,8 @@ public:
     void freeze();
     // Everything editable again, after an attempt that failed.
     void unfreeze();
+    // The line under the buttons; empty hides it.
+    void set_status(const std::string& a_text);
 
 private:
     QPushButton* start_button_ = nullptr;
@@ -48,6 +53,7 @@ private:
     QLineEdit* port_ = nullptr;
     QRadioButton* agent_button_ = nullptr;
     QRadioButton* seeker_button_ = nullptr;
+    QLabel* status_label_ = nullptr;
 };
 
 }  // namespace nestseek

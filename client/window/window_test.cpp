@@ -288,6 +288,13 @@ TEST(multiplayer_dialog, offers_the_agent_the_local_host_and_the_servers_port) {
         d.port()->setText(bad);
         EXPECT_EQ(d.port_number(), std::nullopt) << bad;
     }
+    // The status line shows only while it has something to say.
+    EXPECT_TRUE(d.status_label()->isHidden());
+    d.set_status("Connecting to localhost port 6000...");
+    EXPECT_FALSE(d.status_label()->isHidden());
+    EXPECT_EQ(d.status_label()->text(), "Connecting to localhost port 6000...");
+    d.set_status("");
+    EXPECT_TRUE(d.status_label()->isHidden());
     d.seeker_button()->setChecked(true);
     d.freeze();
     EXPECT_TRUE(d.port()->isReadOnly());
