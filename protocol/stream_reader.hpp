@@ -68,6 +68,11 @@ private:
 struct retrieved {
     std::shared_ptr<MESSAGE> message;  // void when the root is not a MESSAGE
     std::string root_class;            // the stored class name of the root
+    // When the stream is byte for byte what store() writes for `message`
+    // (one block, our layout): those bytes, as long as their source keeps
+    // them, and the index of the `over` byte among them. Empty otherwise.
+    std::span<const std::uint8_t> stored;
+    std::size_t over_at = 0;
 };
 
 // Reads one stream; fails with the stream's errors (stream_errors.hpp).
@@ -90,6 +95,13 @@ private:
     struct state;
     std::unique_ptr<state> state_;
 };
+
+// The stream at the start of `bytes` when it is complete and exactly what
+// store() writes for the message it holds, in one block; read without the
+// general reader's tables, and with `stored` set. Nothing for any other
+// bytes (a stream in another layout, broken or incomplete), which
+// retrieve then reads: for the bytes taken here it gives the same message.
+std::optional<retrieved> retrieve_own_layout(std::span<const std::uint8_t> bytes);
 
 // One whole stream in `bytes` (nothing may follow it).
 retrieved retrieve_bytes(std::span<const std::uint8_t> bytes);

@@ -240,36 +240,45 @@ std::chrono::milliseconds OUR_SERVER::poll_wait() const {
     return std::max(wait, milliseconds(0));
 }
 
-std::shared_ptr<MESSAGE> OUR_SERVER::next_message(client_slot& slot) {
-    // One stream at most per pass: take one already here, else read.
+std::optional<nestseek::protocol::retrieved> OUR_SERVER::next_message(client_slot& slot) {
+    // One stream at most per pass: take one already here, else receive
+    // once, straight into the client's input.
     std::optional<nestseek::protocol::retrieved> r = slot.input.take();
     if (!r) {
-        read_buffer_.resize(read_chunk);
-        const auto got = slot.socket->receive_some(read_buffer_);
-        if (!got) return nullptr;
+        const auto got = slot.socket->receive_some(slot.input.space(read_chunk));
+        if (!got) return std::nullopt;
         if (*got == 0) {
             if (slot.input.empty()) throw nestseek::protocol::runtime_io_error(nestseek::protocol::text_no_kind);
             slot.input.fail_at_end();
         }
-        if (slot.input.empty()) slot.stream_started = clock_type::now();
-        slot.input.feed({read_buffer_.data(), *got});
+        const auto now = clock_type::now();
+        if (slot.input.empty()) slot.stream_started = now;
+        slot.input.commit(*got);
         r = slot.input.take();
-        if (!r) return nullptr;
+        if (!r) return std::nullopt;
+        slot.stream_started = now;
+    } else {
+        slot.stream_started = clock_type::now();
     }
-    slot.stream_started = clock_type::now();
     if (!r->message) {
         note("client " + std::to_string(slot.number) + ": ignored a stream whose root is " + printable(r->root_class));
     }
-    return r->message;
+    return r;
 }
 
 // Handles one waiting connection; false when the pass ends here.
 bool OUR_SERVER::handle(client_slot& slot, bool held) {
+    std::span<const std::uint8_t> stored;
+    std::size_t over_at = 0;
     if (slot.parked) {
         message_in_ = std::move(slot.parked);
     } else {
         try {
-            message_in_ = next_message(slot);
+            auto r = next_message(slot);
+            if (!r) return true;
+            message_in_ = std::move(r->message);
+            stored = r->stored;
+            over_at = r->over_at;
         } catch (const std::exception& e) {
             slot.failure = reason_of(e);
             return false;
@@ -293,6 +302,12 @@ bool OUR_SERVER::handle(client_slot& slot, bool held) {
         check_ready();
     } else if (held) {
         slot.parked = std::move(message_in_);
+    } else if (!stored.empty()) {
+        // What was read is what the copy would be stored as: those bytes,
+        // with `over` set.
+        forward_.assign(stored.begin(), stored.end());
+        forward_[over_at] = 1;
+        send_to_others(message_in_->client_name(), forward_);
     } else {
         message_out_ = message_in_->deep_twin();
         message_out_->set_over(true);
@@ -312,7 +327,10 @@ bool OUR_SERVER::may_read(const client_slot& slot, bool held) const {
 void OUR_SERVER::process_message() {
     // List order; after a pass that had to stop for output piled up, the
     // next begins where it stopped, so a flooder early in the list does
-    // not keep the others waiting for good.
+    // not keep the others waiting for good. Clients found gone while
+    // their output was sent go first, so that their "Gone" comes before
+    // anything read after it.
+    sweep();
     const std::size_t n = connections_.size();
     const std::size_t first = next_turn_ < n ? next_turn_ : 0;
     next_turn_ = 0;
@@ -345,24 +363,40 @@ void OUR_SERVER::check_ready() {
 }
 
 void OUR_SERVER::broadcast() {
-    const std::string name = text_of(message_out_->client_name());
     const auto bytes = nestseek::protocol::store(*message_out_);
+    send_to_others(message_out_->client_name(), bytes);
+}
+
+// To every registered connection whose role differs from `name`.
+void OUR_SERVER::send_to_others(const nestseek::text_ref& name, std::span<const std::uint8_t> bytes) {
+    const std::string_view sender = name ? name->view() : std::string_view();
     for (auto& slot : connections_) {
         const auto& role = slot->connection->client_name();
         // A connection that has not registered has no role and gets nothing.
-        if (!role || role->same_characters(name) || !slot->failure.empty()) continue;
+        if (!role || role->same_characters(sender) || !slot->failure.empty()) continue;
         queue(*slot, bytes);
     }
 }
 
-void OUR_SERVER::queue(client_slot& slot, const std::vector<std::uint8_t>& bytes) {
-    if (slot.pending() == 0) {
-        slot.output.clear();
-        slot.output_sent = 0;
-        slot.output_moved = clock_type::now();
+void OUR_SERVER::queue(client_slot& slot, std::span<const std::uint8_t> bytes) {
+    if (slot.pending() > 0) {
+        slot.output.insert(slot.output.end(), bytes.begin(), bytes.end());
+        flush(slot);
+        return;
     }
+    // Nothing waits: straight to the socket, and only what it does not
+    // take now is kept.
+    slot.output.clear();
+    slot.output_sent = 0;
+    try {
+        bytes = bytes.subspan(slot.socket->send_some(bytes));
+    } catch (const std::exception& e) {
+        slot.failure = reason_of(e);
+        return;
+    }
+    if (bytes.empty()) return;
+    slot.output_moved = clock_type::now();
     slot.output.insert(slot.output.end(), bytes.begin(), bytes.end());
-    flush(slot);
 }
 
 void OUR_SERVER::flush(client_slot& slot) {

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -95,8 +96,9 @@ private:
     void broadcast();
     bool handle(client_slot& slot, bool held);
     bool may_read(const client_slot& slot, bool held) const;
-    std::shared_ptr<MESSAGE> next_message(client_slot& slot);
-    void queue(client_slot& slot, const std::vector<std::uint8_t>& bytes);
+    std::optional<nestseek::protocol::retrieved> next_message(client_slot& slot);
+    void send_to_others(const nestseek::text_ref& name, std::span<const std::uint8_t> bytes);
+    void queue(client_slot& slot, std::span<const std::uint8_t> bytes);
     void flush(client_slot& slot);
     void remove(std::size_t index, const std::string& reason);
     void announce_gone(const std::string& a_role);
@@ -122,7 +124,7 @@ private:
     std::unique_ptr<wake_command> wake_;
     std::unique_ptr<wake_command> listener_ready_;
     std::atomic<bool> stop_requested_{false};
-    std::vector<std::uint8_t> read_buffer_;
+    std::vector<std::uint8_t> forward_;  // the copy being forwarded
     // Since when no client is read because one has too much output waiting.
     std::optional<std::chrono::steady_clock::time_point> held_since_;
     std::size_t next_turn_ = 0;  // where the next walk of the list begins
