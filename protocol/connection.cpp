@@ -33,8 +33,8 @@ void POLLER::remove(int fd, POLL_COMMAND* command) {
 }
 
 int POLLER::execute(std::chrono::milliseconds timeout, const sigset_t* mask) {
-    std::vector<pollfd> fds;
-    fds.reserve(entries_.size());
+    std::vector<pollfd>& fds = fds_;
+    fds.clear();
     for (const auto& e : entries_) fds.push_back({e.fd, e.events, 0});
     timespec wait{};
     timespec* wait_ptr = nullptr;
@@ -49,7 +49,8 @@ int POLLER::execute(std::chrono::milliseconds timeout, const sigset_t* mask) {
         throw protocol::socket_error("poll failed", errno);
     }
     // Commands may change the poller: run them from a copy.
-    const std::vector<entry> ran = entries_;
+    std::vector<entry>& ran = ran_;
+    ran = entries_;
     int ready = 0;
     for (std::size_t i = 0; i < fds.size(); ++i) {
         if (fds[i].revents == 0) continue;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include <poll.h>
 #include <signal.h>
 
 namespace nestseek {
@@ -70,6 +71,9 @@ private:
     };
     void put(int fd, POLL_COMMAND* command, short events);
     std::vector<entry> entries_;
+    // Kept from one execute to the next, so that a poll allocates nothing.
+    std::vector<pollfd> fds_;
+    std::vector<entry> ran_;
 };
 
 }  // namespace nestseek

@@ -99,9 +99,18 @@ int referred(std::uint8_t marker, std::uint32_t id, std::size_t before) {
     return index < before ? static_cast<int>(index) : -2;
 }
 
-}  // namespace
+// The objects of one stream in our layout, in the order they came.
+struct own_graph {
+    std::array<own_object, most_objects> objects;
+    std::size_t count = 0;  // the message is the last
+    int client_name = -1;   // index of the text, -1 for void
+    int text = -1;
+    bool over = false;
+    bool my_turn = false;
+    std::size_t size = 0;  // of the whole stream
+};
 
-std::optional<retrieved> retrieve_own_layout(std::span<const std::uint8_t> bytes) {
+std::optional<own_graph> read_graph(std::span<const std::uint8_t> bytes) {
     const stream_layout layout;
     if (bytes.size() < 5 || bytes[0] != recoverable_kind) return std::nullopt;
     const std::uint32_t length = be32(bytes.data() + 1);
@@ -123,24 +132,22 @@ std::optional<retrieved> retrieve_own_layout(std::span<const std::uint8_t> bytes
     }
     cursor in(body + header, end);
     if (!in.has(4)) return std::nullopt;
+    own_graph g;
     const std::uint32_t count = in.u32();
     if (count < 1 || count > most_objects) return std::nullopt;
+    g.count = count;
+    g.size = 5 + length;
 
-    std::array<own_object, most_objects> objects;
     const auto special_flags = object_special | static_cast<std::uint16_t>(layout.special);
     const auto text_flags = static_cast<std::uint32_t>(static_cast<std::uint16_t>(layout.string));
     const auto message_flags = static_cast<std::uint32_t>(static_cast<std::uint16_t>(layout.message));
-    int client_name = -1;
-    int text = -1;
-    bool over = false;
-    bool my_turn = false;
     for (std::size_t i = 0; i < count; ++i) {
         if (!in.has(13)) return std::nullopt;
         if (in.u8() != identity_marker) return std::nullopt;
         if (in.u32() != first_identity + identity_step * i) return std::nullopt;
         const std::uint32_t flags = in.u32();
         if (in.u32() != 1) return std::nullopt;  // type description count
-        own_object& o = objects[i];
+        own_object& o = g.objects[i];
         if (flags == special_flags) {
             if (!in.has(8)) return std::nullopt;
             const std::uint32_t items = in.u32();
@@ -155,8 +162,8 @@ std::optional<retrieved> retrieve_own_layout(std::span<const std::uint8_t> bytes
             if (in.u32() != 0 || in.u8() != 0) return std::nullopt;  // hash code, object comparison
             const std::uint8_t marker = in.u8();
             const int area = referred(marker, in.u32(), i);
-            if (area < 0 || objects[static_cast<std::size_t>(area)].kind != record::area) return std::nullopt;
-            if (o.count < 0 || o.count > objects[static_cast<std::size_t>(area)].count) return std::nullopt;
+            if (area < 0 || g.objects[static_cast<std::size_t>(area)].kind != record::area) return std::nullopt;
+            if (o.count < 0 || o.count > g.objects[static_cast<std::size_t>(area)].count) return std::nullopt;
             o.area = static_cast<std::size_t>(area);
         } else if (flags == message_flags && i + 1 == count) {
             if (!in.has(12)) return std::nullopt;
@@ -164,43 +171,60 @@ std::optional<retrieved> retrieve_own_layout(std::span<const std::uint8_t> bytes
             const std::uint8_t turn = in.u8();
             const std::uint8_t leaving = in.u8();
             if (turn > 1 || leaving > 1) return std::nullopt;
-            my_turn = turn == 1;
-            over = leaving == 1;
+            g.my_turn = turn == 1;
+            g.over = leaving == 1;
             const std::uint8_t text_marker = in.u8();
-            text = referred(text_marker, in.u32(), i);
+            g.text = referred(text_marker, in.u32(), i);
             const std::uint8_t name_marker = in.u8();
-            client_name = referred(name_marker, in.u32(), i);
-            if (text == -2 || client_name == -2) return std::nullopt;
-            for (int t : {text, client_name})
-                if (t >= 0 && objects[static_cast<std::size_t>(t)].kind != record::text) return std::nullopt;
+            g.client_name = referred(name_marker, in.u32(), i);
+            if (g.text == -2 || g.client_name == -2) return std::nullopt;
+            for (int t : {g.text, g.client_name})
+                if (t >= 0 && g.objects[static_cast<std::size_t>(t)].kind != record::text) return std::nullopt;
         } else {
             return std::nullopt;
         }
     }
-    if (!in.at_end() || objects[count - 1].kind != record::message) return std::nullopt;
+    if (!in.at_end() || g.objects[count - 1].kind != record::message) return std::nullopt;
     // The writer's order: each text after its area, the client_name's first,
     // the message last; nothing twice, nothing left over.
-    std::array<int, most_objects> order{};
     std::size_t written = 0;
     std::array<bool, most_objects> seen{};
-    for (int t : {client_name, text}) {
+    for (int t : {g.client_name, g.text}) {
         if (t < 0 || seen[static_cast<std::size_t>(t)]) continue;
-        const std::size_t area = objects[static_cast<std::size_t>(t)].area;
+        const std::size_t area = g.objects[static_cast<std::size_t>(t)].area;
         if (!seen[area]) {
             seen[area] = true;
-            order[written++] = static_cast<int>(area);
+            if (area != written++) return std::nullopt;
         }
         seen[static_cast<std::size_t>(t)] = true;
-        order[written++] = t;
+        if (static_cast<std::size_t>(t) != written++) return std::nullopt;
     }
     if (written + 1 != count || with_texts != (written > 0)) return std::nullopt;
-    for (std::size_t i = 0; i < written; ++i)
-        if (order[i] != static_cast<int>(i)) return std::nullopt;
+    return g;
+}
 
+std::optional<std::string_view> characters(const own_graph& g, int t) {
+    if (t < 0) return std::nullopt;
+    const own_object& o = g.objects[static_cast<std::size_t>(t)];
+    return std::string_view(reinterpret_cast<const char*>(g.objects[o.area].items), static_cast<std::size_t>(o.count));
+}
+
+stored_message stored_of(const own_graph& g, std::span<const std::uint8_t> bytes) {
+    stored_message m;
+    m.bytes = bytes.first(g.size);
+    m.over_at = g.size - over_from_end;
+    m.over = g.over;
+    m.my_turn = g.my_turn;
+    m.client_name = characters(g, g.client_name);
+    m.text = characters(g, g.text);
+    return m;
+}
+
+std::shared_ptr<MESSAGE> message_of(const own_graph& g) {
     std::array<std::shared_ptr<CHARACTER_AREA>, most_objects> areas;
     std::array<text_ref, most_objects> texts;
-    for (std::size_t i = 0; i + 1 < count; ++i) {
-        const own_object& o = objects[i];
+    for (std::size_t i = 0; i + 1 < g.count; ++i) {
+        const own_object& o = g.objects[i];
         if (o.kind == record::area) {
             areas[i] = std::make_shared<CHARACTER_AREA>();
             const auto* chars = reinterpret_cast<const char*>(o.items);
@@ -209,13 +233,32 @@ std::optional<retrieved> retrieve_own_layout(std::span<const std::uint8_t> bytes
             texts[i] = std::make_shared<STRING>(areas[o.area], o.count);
         }
     }
+    const auto text_at = [&](int t) { return t >= 0 ? texts[static_cast<std::size_t>(t)] : nullptr; };
+    return std::make_shared<MESSAGE>(text_at(g.client_name), text_at(g.text), g.over, g.my_turn);
+}
+
+}  // namespace
+
+std::optional<stored_message> read_stored(std::span<const std::uint8_t> bytes) {
+    const auto g = read_graph(bytes);
+    if (!g) return std::nullopt;
+    return stored_of(*g, bytes);
+}
+
+std::optional<retrieved> retrieve_stored(std::span<const std::uint8_t> bytes) {
+    const auto g = read_graph(bytes);
+    if (!g) return std::nullopt;
     retrieved r;
-    r.message = std::make_shared<MESSAGE>(client_name >= 0 ? texts[static_cast<std::size_t>(client_name)] : nullptr,
-                                          text >= 0 ? texts[static_cast<std::size_t>(text)] : nullptr, over, my_turn);
+    r.message = message_of(*g);
     r.root_class = "MESSAGE";
-    r.stored = bytes.first(5 + length);
-    r.over_at = r.stored.size() - over_from_end;
+    r.stored = stored_of(*g, bytes);
     return r;
+}
+
+std::shared_ptr<MESSAGE> stored_message::make_message() const {
+    const auto g = read_graph(bytes);
+    support::check(g.has_value(), "bytes_in_own_layout");
+    return message_of(*g);
 }
 
 }  // namespace nestseek::protocol

@@ -172,7 +172,7 @@ void stream_assembler::feed(std::span<const std::uint8_t> bytes) {
     commit(bytes.size());
 }
 
-std::optional<retrieved> stream_assembler::take() {
+std::optional<retrieved> stream_assembler::take_as(bool with_message) {
     recheck_ = false;
     if (empty()) return std::nullopt;
     std::optional<retrieved> r;
@@ -188,8 +188,14 @@ std::optional<retrieved> stream_assembler::take() {
                                        (std::size_t{unread[3]} << 8) | unread[4];
             if (length > 0 && length <= block_capacity) {
                 if (unread.size() - 5 < length) return std::nullopt;
-                r = retrieve_own_layout(unread);
-                if (r) next = head_ + r->stored.size();
+                if (with_message) {
+                    r = retrieve_stored(unread);
+                } else if (auto stored = read_stored(unread)) {
+                    r.emplace();
+                    r->root_class = "MESSAGE";
+                    r->stored = std::move(stored);
+                }
+                if (r) next = head_ + r->stored->bytes.size();
             }
         }
     }
@@ -209,7 +215,7 @@ std::optional<retrieved> stream_assembler::take() {
         // All read: the next bytes go to the front (the stored ones stay
         // where they are until then).
         head_ = tail_ = 0;
-        if (buffer_.size() > kept_room && r->stored.empty()) buffer_ = {};
+        if (buffer_.size() > kept_room && !r->stored) buffer_ = {};
     }
     recheck_ = !empty();
     return r;

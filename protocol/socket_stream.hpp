@@ -38,7 +38,10 @@ public:
     // Reading goes on where the last take stopped: every byte is read once.
     // A stream in our own layout is read in one go once its block is in;
     // its `stored` bytes stay until the next feed, space or take.
-    std::optional<retrieved> take();
+    std::optional<retrieved> take() { return take_as(true); }
+    // The same, but a stream in our own layout comes as `stored` alone,
+    // without a message made (for a relay, which forwards it as it came).
+    std::optional<retrieved> take_stored() { return take_as(false); }
     // The peer closed: fails with the reason when a stream was begun (or
     // with "Retrieve: unable to read type of storable." when none was).
     [[noreturn]] void fail_at_end() const;
@@ -50,6 +53,7 @@ public:
 
 private:
     class growing_input;
+    std::optional<retrieved> take_as(bool with_message);
 
     // The input is buffer_[head_, tail_); what lies beyond tail_ is room.
     std::vector<std::uint8_t> buffer_;

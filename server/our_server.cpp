@@ -77,6 +77,9 @@ struct OUR_SERVER::client_slot {
     std::size_t output_sent = 0;
     clock_type::time_point output_moved{};
     write_ready writable;
+    // Whether the poller holds the connection's read and write commands.
+    bool reading = false;
+    bool writing = false;
     clock_type::time_point accepted{};
     // A message read while the reading was held, forwarded once it may be.
     std::shared_ptr<MESSAGE> parked;
@@ -173,18 +176,33 @@ void OUR_SERVER::receive() {
     if (held && !was_held_) note("reading held: a client has more than " +
                                  std::to_string(settings_.max_pending_output) + " bytes of output waiting");
     was_held_ = held;
+    // The commands change only where what is watched changes.
     for (auto& slot : connections_) {
         const int fd = slot->socket->descriptor();
-        poll_.remove(fd, slot->connection.get());
-        if (may_read(*slot, held)) poll_.put_read_command(fd, slot->connection.get());
-        if (slot->pending() > 0) poll_.put_write_command(fd, &slot->writable);
+        const bool reading = may_read(*slot, held);
+        if (reading != slot->reading) {
+            if (reading) {
+                poll_.put_read_command(fd, slot->connection.get());
+            } else {
+                poll_.remove(fd, slot->connection.get());
+            }
+            slot->reading = reading;
+        }
+        const bool writing = slot->pending() > 0;
+        if (writing != slot->writing) {
+            if (writing) {
+                poll_.put_write_command(fd, &slot->writable);
+            } else {
+                poll_.remove(fd, &slot->writable);
+            }
+            slot->writing = writing;
+        }
         slot->writable.fired = false;
     }
     wake_->fired = false;
     listener_ready_->fired = false;
     poll_.execute(poll_wait());
     for (auto& slot : connections_) {
-        poll_.remove(slot->socket->descriptor(), &slot->writable);
         if (slot->writable.fired) flush(*slot);
         // A stream already here needs no poll to be read, nor does a
         // message parked while the reading was held.
@@ -210,6 +228,7 @@ void OUR_SERVER::new_client(tcp_socket accepted) {
     slot->accepted = clock_type::now();
     note("client " + std::to_string(slot->number) + " accepted");
     poll_.put_read_command(fd, slot->connection.get());
+    slot->reading = true;
     connections_.push_back(std::move(slot));
 }
 
@@ -243,7 +262,7 @@ std::chrono::milliseconds OUR_SERVER::poll_wait() const {
 std::optional<nestseek::protocol::retrieved> OUR_SERVER::next_message(client_slot& slot) {
     // One stream at most per pass: take one already here, else receive
     // once, straight into the client's input.
-    std::optional<nestseek::protocol::retrieved> r = slot.input.take();
+    std::optional<nestseek::protocol::retrieved> r = slot.input.take_stored();
     if (!r) {
         const auto got = slot.socket->receive_some(slot.input.space(read_chunk));
         if (!got) return std::nullopt;
@@ -254,60 +273,70 @@ std::optional<nestseek::protocol::retrieved> OUR_SERVER::next_message(client_slo
         const auto now = clock_type::now();
         if (slot.input.empty()) slot.stream_started = now;
         slot.input.commit(*got);
-        r = slot.input.take();
+        r = slot.input.take_stored();
         if (!r) return std::nullopt;
         slot.stream_started = now;
     } else {
         slot.stream_started = clock_type::now();
     }
-    if (!r->message) {
+    if (!r->message && !r->stored) {
         note("client " + std::to_string(slot.number) + ": ignored a stream whose root is " + printable(r->root_class));
     }
     return r;
 }
 
+namespace {
+
+std::optional<std::string_view> view_of(const nestseek::text_ref& t) {
+    if (!t) return std::nullopt;
+    return t->view();
+}
+
+}  // namespace
+
 // Handles one waiting connection; false when the pass ends here.
 bool OUR_SERVER::handle(client_slot& slot, bool held) {
-    std::span<const std::uint8_t> stored;
-    std::size_t over_at = 0;
+    std::optional<nestseek::protocol::retrieved> r;
     if (slot.parked) {
-        message_in_ = std::move(slot.parked);
+        r.emplace();
+        r->message = std::move(slot.parked);
     } else {
         try {
-            auto r = next_message(slot);
-            if (!r) return true;
-            message_in_ = std::move(r->message);
-            stored = r->stored;
-            over_at = r->over_at;
+            r = next_message(slot);
         } catch (const std::exception& e) {
             slot.failure = reason_of(e);
             return false;
         }
+        if (!r) return true;
     }
-    if (!message_in_) return true;
-    if (message_in_->over()) {
+    // A message that came in our own layout is looked at where it lies and
+    // forwarded as it came; any other is read into objects.
+    const nestseek::protocol::stored_message* stored = r->stored ? &*r->stored : nullptr;
+    message_in_ = std::move(r->message);
+    if (!stored && !message_in_) return true;
+    if (stored ? stored->over : message_in_->over()) {
         slot.failure = "left";
         return false;
     }
-    const auto& text = message_in_->text();
-    if (text && text->same_characters(agent_role)) {
+    const auto text = stored ? stored->text : view_of(message_in_->text());
+    if (text == agent_role) {
         slot.connection->set_client_name(nestseek::make_text(agent_role));
         estate_agent_connected_ = true;
         say("Estate Agent connected");
         check_ready();
-    } else if (text && text->same_characters(seeker_role)) {
+    } else if (text == seeker_role) {
         slot.connection->set_client_name(nestseek::make_text(seeker_role));
         nestseeker_connected_ = true;
         say("Nestseeker connected");
         check_ready();
     } else if (held) {
-        slot.parked = std::move(message_in_);
-    } else if (!stored.empty()) {
-        // What was read is what the copy would be stored as: those bytes,
-        // with `over` set.
-        forward_.assign(stored.begin(), stored.end());
-        forward_[over_at] = 1;
-        send_to_others(message_in_->client_name(), forward_);
+        slot.parked = stored ? stored->make_message() : std::move(message_in_);
+    } else if (stored) {
+        // What was read is what the deep copy would be stored as: those
+        // bytes, with `over` set.
+        forward_.assign(stored->bytes.begin(), stored->bytes.end());
+        forward_[stored->over_at] = 1;
+        send_to_others(stored->client_name.value_or(""), forward_);
     } else {
         message_out_ = message_in_->deep_twin();
         message_out_->set_over(true);
@@ -330,7 +359,7 @@ void OUR_SERVER::process_message() {
     // not keep the others waiting for good. Clients found gone while
     // their output was sent go first, so that their "Gone" comes before
     // anything read after it.
-    sweep();
+    drop_failed();
     const std::size_t n = connections_.size();
     const std::size_t first = next_turn_ < n ? next_turn_ : 0;
     next_turn_ = 0;
@@ -364,12 +393,11 @@ void OUR_SERVER::check_ready() {
 
 void OUR_SERVER::broadcast() {
     const auto bytes = nestseek::protocol::store(*message_out_);
-    send_to_others(message_out_->client_name(), bytes);
+    send_to_others(view_of(message_out_->client_name()).value_or(""), bytes);
 }
 
-// To every registered connection whose role differs from `name`.
-void OUR_SERVER::send_to_others(const nestseek::text_ref& name, std::span<const std::uint8_t> bytes) {
-    const std::string_view sender = name ? name->view() : std::string_view();
+// To every registered connection whose role differs from `sender`.
+void OUR_SERVER::send_to_others(std::string_view sender, std::span<const std::uint8_t> bytes) {
     for (auto& slot : connections_) {
         const auto& role = slot->connection->client_name();
         // A connection that has not registered has no role and gets nothing.
@@ -465,8 +493,8 @@ bool OUR_SERVER::make_room() {
 // middle of a stream or stopped taking their output.
 void OUR_SERVER::sweep() {
     const auto now = clock_type::now();
-    for (std::size_t i = 0; i < connections_.size();) {
-        client_slot& slot = *connections_[i];
+    for (auto& each : connections_) {
+        client_slot& slot = *each;
         if (slot.failure.empty() && !slot.connection->client_name() &&
             now - slot.accepted > settings_.register_deadline)
             slot.failure = "not registered within " + std::to_string(settings_.register_deadline.count()) + " ms";
@@ -475,10 +503,16 @@ void OUR_SERVER::sweep() {
             slot.failure = "stream left unfinished for " + std::to_string(settings_.stream_deadline.count()) + " ms";
         if (slot.failure.empty() && slot.pending() > 0 && now - slot.output_moved > settings_.send_deadline)
             slot.failure = "took none of its output for " + std::to_string(settings_.send_deadline.count()) + " ms";
-        if (slot.failure.empty()) {
+    }
+    drop_failed();
+}
+
+void OUR_SERVER::drop_failed() {
+    for (std::size_t i = 0; i < connections_.size();) {
+        if (connections_[i]->failure.empty()) {
             ++i;
         } else {
-            remove(i, slot.failure);
+            remove(i, connections_[i]->failure);
         }
     }
 }

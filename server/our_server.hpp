@@ -24,6 +24,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nestlink {
@@ -97,12 +98,13 @@ private:
     bool handle(client_slot& slot, bool held);
     bool may_read(const client_slot& slot, bool held) const;
     std::optional<nestseek::protocol::retrieved> next_message(client_slot& slot);
-    void send_to_others(const nestseek::text_ref& name, std::span<const std::uint8_t> bytes);
+    void send_to_others(std::string_view sender, std::span<const std::uint8_t> bytes);
     void queue(client_slot& slot, std::span<const std::uint8_t> bytes);
     void flush(client_slot& slot);
     void remove(std::size_t index, const std::string& reason);
     void announce_gone(const std::string& a_role);
     void sweep();
+    void drop_failed();
     bool make_room();
     bool congested() const;
     void down() noexcept;
