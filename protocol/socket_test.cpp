@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -258,6 +259,61 @@ TEST(PollerTest, RunsTheCommandsOfReadableSocketsOnly) {
     poller.remove(p.server.descriptor());
     EXPECT_EQ(poller.execute(std::chrono::milliseconds(0)), 0);
     EXPECT_EQ(poller.size(), 1u);
+}
+
+TEST(PollerTest, ReadAndWriteCommandsOfOneSocketRunForWhatIsReadyOnly) {
+    loopback_pair p;
+    counting_command on_read;
+    counting_command on_write;
+    POLLER poller;
+    const int fd = p.server.descriptor();
+    poller.put_read_command(fd, &on_read);
+    poller.put_write_command(fd, &on_write);
+    // Room to write, nothing to read.
+    EXPECT_EQ(poller.execute(std::chrono::milliseconds(5000)), 1);
+    EXPECT_EQ(on_read.runs, 0);
+    EXPECT_EQ(on_write.runs, 1);
+    // Without its write command the socket is still watched for reading.
+    poller.remove(fd, &on_write);
+    EXPECT_EQ(poller.execute(std::chrono::milliseconds(0)), 0);
+    const std::uint8_t b = 1;
+    p.client.send_all({&b, 1});
+    EXPECT_EQ(poller.execute(std::chrono::milliseconds(5000)), 1);
+    EXPECT_EQ(on_read.runs, 1);
+    EXPECT_EQ(on_write.runs, 1);
+    // Put back, the write command runs again.
+    poller.put_write_command(fd, &on_write);
+    EXPECT_EQ(poller.execute(std::chrono::milliseconds(5000)), 2);
+    EXPECT_EQ(on_write.runs, 2);
+}
+
+TEST(PollerTest, ANumberClosedAndTakenAgainIsWatchedAfresh) {
+    // Whether or not a poll comes between the removal and the new command.
+    for (const bool poll_between : {false, true}) {
+        SCOPED_TRACE(poll_between ? "a poll between" : "no poll between");
+        loopback_pair first;
+        loopback_pair second;
+        counting_command on_first;
+        counting_command on_second;
+        POLLER poller;
+        const int fd = first.server.descriptor();
+        poller.put_read_command(fd, &on_first);
+        EXPECT_EQ(poller.execute(std::chrono::milliseconds(0)), 0);
+        poller.remove(fd);
+        if (poll_between) {
+            EXPECT_EQ(poller.execute(std::chrono::milliseconds(0)), 0);
+        }
+        // The number now names the second socket.
+        ASSERT_EQ(::dup2(second.server.descriptor(), fd), fd);
+        poller.put_read_command(fd, &on_second);
+        const std::uint8_t b = 1;
+        first.client.send_all({&b, 1});
+        second.client.send_all({&b, 1});
+        EXPECT_EQ(poller.execute(std::chrono::milliseconds(5000)), 1);
+        EXPECT_EQ(on_first.runs, 0);
+        EXPECT_EQ(on_second.runs, 1);
+        poller.remove(fd);
+    }
 }
 
 TEST(SocketTest, ConnectingWhereNobodyListensFails) {
