@@ -127,6 +127,41 @@ TEST(StreamAssemblerTest, StreamsArrivingTogetherAreTakenOneByOne) {
     EXPECT_EQ(a.buffered(), 1u);
 }
 
+TEST(StreamAssemblerTest, OurOwnLayoutComesAsItsBytesAndAnyOtherAsAMessage) {
+    const bytes ours = store(*make_message("Estate Agent", "move", false, true));
+    const bytes other = nestseek_test::tiny_block_stream(1, "other");
+    stream_assembler a;
+    // Received in pieces straight into the assembler's room.
+    bytes all = ours;
+    all.insert(all.end(), other.begin(), other.end());
+    all.insert(all.end(), ours.begin(), ours.end());
+    for (std::size_t at = 0; at < all.size(); at += 100) {
+        const std::size_t n = std::min<std::size_t>(100, all.size() - at);
+        const auto room = a.space(4096);
+        std::copy_n(all.begin() + static_cast<std::ptrdiff_t>(at), n, room.begin());
+        a.commit(n);
+    }
+    const auto first = a.take_stored();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->message, nullptr);
+    EXPECT_EQ(first->root_class, "MESSAGE");
+    ASSERT_TRUE(first->stored.has_value());
+    EXPECT_EQ(bytes(first->stored->bytes.begin(), first->stored->bytes.end()), ours);
+    EXPECT_EQ(first->stored->text, "move");
+    EXPECT_TRUE(first->stored->my_turn);
+    const auto second = a.take_stored();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_FALSE(second->stored.has_value());
+    ASSERT_NE(second->message, nullptr);
+    EXPECT_EQ(text_of(second->message->text()), "other");
+    const auto third = a.take();
+    ASSERT_TRUE(third.has_value());
+    ASSERT_NE(third->message, nullptr);
+    EXPECT_EQ(text_of(third->message->text()), "move");
+    EXPECT_TRUE(third->stored.has_value());
+    EXPECT_TRUE(a.empty());
+}
+
 // Bytes that come in steps of `step`; counts what the reader takes.
 class trickle_input : public byte_input {
 public:

@@ -32,6 +32,9 @@ namespace {
 using nestseek::relay::agent_role;
 using nestseek::relay::seeker_role;
 constexpr std::size_t read_chunk = 64 * 1024;
+// How often, within the send deadline, a waiting client's send queue is
+// looked at.
+constexpr int queue_looks = 8;
 
 // What went wrong with a client's stream, for the diagnostics.
 std::string reason_of(const std::exception& e) {
@@ -75,7 +78,10 @@ struct OUR_SERVER::client_slot {
     clock_type::time_point stream_started{};
     std::vector<std::uint8_t> output;
     std::size_t output_sent = 0;
+    // The last progress of the client in taking its output, and its send
+    // queue in the system as last looked at.
     clock_type::time_point output_moved{};
+    std::size_t queued = 0;
     write_ready writable;
     // Whether the poller holds the connection's read and write commands.
     bool reading = false;
@@ -252,9 +258,11 @@ std::chrono::milliseconds OUR_SERVER::poll_wait() const {
         if (!held && !slot->input.empty())
             wait = std::min(wait, duration_cast<milliseconds>(slot->stream_started + settings_.stream_deadline - now) +
                                       milliseconds(1));
+        // While output waits, its send queue is looked at now and then.
         if (slot->pending() > 0)
-            wait = std::min(wait, duration_cast<milliseconds>(slot->output_moved + settings_.send_deadline - now) +
-                                      milliseconds(1));
+            wait = std::min({wait, settings_.send_deadline / queue_looks,
+                             duration_cast<milliseconds>(slot->output_moved + settings_.send_deadline - now) +
+                                 milliseconds(1)});
     }
     return std::max(wait, milliseconds(0));
 }
@@ -423,8 +431,25 @@ void OUR_SERVER::queue(client_slot& slot, std::span<const std::uint8_t> bytes) {
         return;
     }
     if (bytes.empty()) return;
-    slot.output_moved = clock_type::now();
+    moved(slot);
     slot.output.insert(slot.output.end(), bytes.begin(), bytes.end());
+}
+
+// The client took some of its output: the clock of its send deadline
+// starts again from here.
+void OUR_SERVER::moved(client_slot& slot) {
+    slot.output_moved = clock_type::now();
+    slot.queued = slot.socket->unsent().value_or(0);
+}
+
+// Whether the client took anything from its send queue in the system
+// since the last look: also progress, though no write followed yet (the
+// system lets the relay write again only once a good part is free).
+void OUR_SERVER::look_at_queue(client_slot& slot, clock_type::time_point now) {
+    const auto queued = slot.socket->unsent();
+    if (!queued) return;
+    if (*queued < slot.queued) slot.output_moved = now;
+    slot.queued = *queued;
 }
 
 void OUR_SERVER::flush(client_slot& slot) {
@@ -432,10 +457,7 @@ void OUR_SERVER::flush(client_slot& slot) {
     try {
         const std::size_t n = slot.socket->send_some(
             std::span<const std::uint8_t>(slot.output).subspan(slot.output_sent));
-        if (n > 0) {
-            slot.output_sent += n;
-            slot.output_moved = clock_type::now();
-        }
+        slot.output_sent += n;
         // What was sent goes, so a client that never quite catches up does
         // not make the buffer grow.
         if (slot.output_sent == slot.output.size()) {
@@ -445,6 +467,7 @@ void OUR_SERVER::flush(client_slot& slot) {
             slot.output.erase(slot.output.begin(), slot.output.begin() + static_cast<std::ptrdiff_t>(slot.output_sent));
             slot.output_sent = 0;
         }
+        if (n > 0 && slot.pending() > 0) moved(slot);
     } catch (const std::exception& e) {
         slot.failure = reason_of(e);
     }
@@ -501,8 +524,11 @@ void OUR_SERVER::sweep() {
         if (slot.failure.empty() && !held_since_ && !slot.input.empty() &&
             now - slot.stream_started > settings_.stream_deadline)
             slot.failure = "stream left unfinished for " + std::to_string(settings_.stream_deadline.count()) + " ms";
-        if (slot.failure.empty() && slot.pending() > 0 && now - slot.output_moved > settings_.send_deadline)
-            slot.failure = "took none of its output for " + std::to_string(settings_.send_deadline.count()) + " ms";
+        if (slot.failure.empty() && slot.pending() > 0) {
+            look_at_queue(slot, now);
+            if (now - slot.output_moved > settings_.send_deadline)
+                slot.failure = "took none of its output for " + std::to_string(settings_.send_deadline.count()) + " ms";
+        }
     }
     drop_failed();
 }
@@ -532,7 +558,7 @@ void OUR_SERVER::down() noexcept {
             }
             slot->output.insert(slot->output.end(), bytes.begin(), bytes.end());
         }
-        const auto until = clock_type::now() + std::chrono::seconds(2);
+        const auto until = clock_type::now() + settings_.down_grace;
         for (;;) {
             std::vector<pollfd> waiting;
             for (auto& slot : connections_) {

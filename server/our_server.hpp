@@ -37,10 +37,14 @@ struct server_settings {
     std::chrono::milliseconds poll_timeout{15000};
     // A stream begun must be complete within this time.
     std::chrono::milliseconds stream_deadline{10000};
-    // Output waiting for a client must move within this time.
+    // A client with output waiting must take some of it within this time
+    // (a write that goes through, or its send queue in the system getting
+    // shorter).
     std::chrono::milliseconds send_deadline{10000};
     // A client must register within this time of its acceptance.
     std::chrono::milliseconds register_deadline{10000};
+    // When the server ends, the clients have this long to take "Down".
+    std::chrono::milliseconds down_grace{2000};
     // When all are taken, a newcomer takes the place of the oldest client
     // that has not registered; registered clients keep theirs.
     std::size_t max_connections = 16;
@@ -101,6 +105,8 @@ private:
     void send_to_others(std::string_view sender, std::span<const std::uint8_t> bytes);
     void queue(client_slot& slot, std::span<const std::uint8_t> bytes);
     void flush(client_slot& slot);
+    void moved(client_slot& slot);
+    void look_at_queue(client_slot& slot, std::chrono::steady_clock::time_point now);
     void remove(std::size_t index, const std::string& reason);
     void announce_gone(const std::string& a_role);
     void sweep();

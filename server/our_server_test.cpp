@@ -4,6 +4,8 @@
 #include "protocol/stream_format.hpp"
 #include "protocol/stream_test_support.hpp"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <map>
@@ -292,7 +294,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ServerTest, AClientThatReadsNothingIsDroppedNotWaitedFor) {
-    running_server server([](nestlink::server_settings& s) { s.max_pending_output = 512 * 1024; });
+    running_server server([](nestlink::server_settings& s) {
+        s.max_pending_output = 512 * 1024;
+        s.send_deadline = 200ms;
+    });
     auto agent = join(server, "Estate Agent");
     auto seeker = join(server, "Nestseeker");
     auto sleeper = join(server, "Nestseeker");
@@ -308,12 +313,61 @@ TEST(ServerTest, AClientThatReadsNothingIsDroppedNotWaitedFor) {
         const auto m = seeker->receive();
         ASSERT_EQ(m->text()->count(), 200000);
     }
-    EXPECT_TRUE(server.wait_note("took none of its output"));
+    EXPECT_TRUE(server.wait_note("took none of its output for 200 ms"));
     const auto lines = server.console(4);
     EXPECT_EQ(lines.back(), "Client disconnected.");
     EXPECT_EQ(server.console_size(), 4u) << "more than the sleeper was dropped";
     agent->send("Estate Agent", "still here");
     seeker->expect("Estate Agent", "still here");
+}
+
+TEST(ServerTest, AReaderThatTakesALittleNowAndThenIsKeptAndDroppedOnlyOnceItTakesNothing) {
+    // The shipped 10 s with a read every 5 s, scaled down: far too little
+    // for the relay to write again in between, but some each time.
+    constexpr auto deadline = 150ms;
+    running_server server([&](nestlink::server_settings& s) { s.send_deadline = deadline; });
+    auto agent = join(server, "Estate Agent");
+    // A small receive buffer from the start, so that the relay's output
+    // piles up soon.
+    protocol::unique_fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int small = 16 * 1024;
+    ASSERT_EQ(::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(server.port()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    protocol::tcp_socket reader(std::move(fd));
+    protocol::independent_store(*nestseek::make_message("Nestseeker", "Nestseeker"), reader);
+    agent->expect("", "Halleluja");
+    EXPECT_EQ(text_of(protocol::retrieve_from(reader).message->text()), "Halleluja");
+    // Far more than the system's buffers hold.
+    std::thread flood([&] {
+        try {
+            const auto big = nestseek::make_message("Estate Agent", std::string(100000, 'm'));
+            for (int i = 0; i < 60; ++i) agent->send(*big);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the agent could not send: " << e.what();
+        }
+    });
+    // Three deadlines long, a little every half deadline.
+    std::vector<std::uint8_t> some(16 * 1024);
+    std::size_t taken = 0;
+    const auto until = std::chrono::steady_clock::now() + 3 * deadline;
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(deadline / 2);
+        const auto n = reader.receive_some(some);
+        ASSERT_TRUE(n.has_value() && *n > 0);
+        taken += *n;
+    }
+    EXPECT_LT(taken, 200 * 1024u) << "the reader took more than a little";
+    for (const auto& note : server.notes()) EXPECT_EQ(note.find("took none"), std::string::npos) << note;
+    EXPECT_EQ(server.console_size(), 2u) << "the reader was dropped";
+    // Taking nothing at all, it goes.
+    EXPECT_TRUE(server.wait_note("took none of its output for 150 ms"));
+    EXPECT_EQ(server.console(3).back(), "Client disconnected.");
+    flood.join();
+    agent->expect("Nestseeker", "Gone");
 }
 
 // Connections that hold their slot without registering.
@@ -334,14 +388,18 @@ TEST_P(ServerCrowdTest, ANewcomerIsRegisteredPromptlyAndPlayersKeepTheirPlaces) 
         s.stream_deadline = 60s;
     });
     auto seeker = join(server, "Nestseeker");
+    // The crowd comes in groups no larger than the listen backlog, each
+    // once the one before is in: no connection is lost and tried again
+    // by the system a second later. The seeker was client 1.
+    const int backlog = nestlink::server_settings{}.backlog;
     std::vector<std::unique_ptr<test_client>> crowd;
     for (int i = 0; i < GetParam().count; ++i) {
         crowd.push_back(std::make_unique<test_client>(server.port()));
         if (GetParam().sent > 0) crowd.back()->send_bytes(golden_prefix(GetParam().sent));
+        if ((i + 1) % backlog == 0 || i + 1 == GetParam().count) {
+            ASSERT_TRUE(server.wait_note("client " + std::to_string(i + 2) + " accepted"));
+        }
     }
-    // The whole crowd is in (the seeker was client 1), so the newcomer's
-    // connect does not queue behind it.
-    ASSERT_TRUE(server.wait_note("client " + std::to_string(GetParam().count + 1) + " accepted"));
     const std::size_t before = server.console_size();
     const auto start = std::chrono::steady_clock::now();
     test_client newcomer(server.port());
@@ -410,8 +468,8 @@ TEST(ServerTest, AFlooderIsHeldBackToTheSpeedOfASlowButSteadyReader) {
     });
     std::size_t most = 0;
     for (int i = 0; i < count; ++i) {
-        // Some 30 MB/s: far slower than the flood.
-        std::this_thread::sleep_for(3ms);
+        // Some 50 MB/s: far slower than the flood.
+        std::this_thread::sleep_for(2ms);
         const auto m = reader->receive();
         const std::string text = text_of(m->text());
         if (text.size() != size || text.substr(0, text.find(':')) != std::to_string(i)) {
@@ -434,8 +492,12 @@ TEST(ServerTest, AFlooderIsHeldBackToTheSpeedOfASlowButSteadyReader) {
 TEST(ServerTest, StreamsHeldBackByASleeperAreNotDroppedAsUnfinished) {
     // Two agents send at once, so one has a stream half read when the
     // other's message fills the sleeper's output and the reading stops for
-    // the send deadline (2 s), far longer than the stream deadline (300 ms).
-    running_server server([](nestlink::server_settings& s) { s.max_pending_output = 256 * 1024; });
+    // the send deadline, four times the stream deadline.
+    running_server server([](nestlink::server_settings& s) {
+        s.max_pending_output = 256 * 1024;
+        s.stream_deadline = 150ms;
+        s.send_deadline = 600ms;
+    });
     auto first = join(server, "Estate Agent");
     auto second = join(server, "Estate Agent");
     auto seeker = join(server, "Nestseeker");
@@ -526,9 +588,11 @@ TEST(ServerTest, ConnectionsBeyondTheCapAreClosedAtOnce) {
 }
 
 TEST(ServerTest, StoppingTellsEveryClientDownEvenWhenOneTakesNothing) {
+    // The sleeper is given the whole grace period to take its "Down".
     running_server server([](nestlink::server_settings& s) {
         s.max_pending_output = 64 * 1024 * 1024;
         s.send_deadline = 60s;
+        s.down_grace = 200ms;
     });
     auto agent = join(server, "Estate Agent");
     auto sleeper = join(server, "Nestseeker");
