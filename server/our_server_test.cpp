@@ -215,6 +215,7 @@ TEST(ServerTest, WireTextInADiagnosticIsEscapedAndCut) {
 struct fault_case {
     const char* label;
     std::function<void(test_client&)> act;
+    const char* reason = nullptr;  // how the drop is logged, from its start
 };
 
 void PrintTo(const fault_case& c, std::ostream* os) { *os << c.label; }
@@ -248,29 +249,39 @@ TEST_P(ServerFaultTest, DropsThatClientOnlyAndGoesOnRelaying) {
     seeker->send("Nestseeker", "");
     agent->expect("Nestseeker", "");
     EXPECT_EQ(server.console_size(), 4u);
+    if (GetParam().reason != nullptr) {
+        EXPECT_TRUE(server.wait_note(std::string("client 3 dropped: ") + GetParam().reason));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ServerFaultTest,
     ::testing::Values(
         fault_case{"LeftWithOver", [](test_client& c) { c.leave(); }},
-        fault_case{"Garbage", [](test_client& c) { c.send_bytes({'G', 'E', 'T', ' ', '/'}); }},
-        fault_case{"ClosedWithoutOver", [](test_client& c) { c.close(); }},
+        fault_case{"Garbage", [](test_client& c) { c.send_bytes({'G', 'E', 'T', ' ', '/'}); },
+                   "retrieval error: invalid retrieve type"},
+        fault_case{"ClosedWithoutOver", [](test_client& c) { c.close(); },
+                   "runtime I/O error: Retrieve: unable to read type of storable."},
         fault_case{"Reset",
                    [](test_client& c) {
                        const linger reset{1, 0};
                        ::setsockopt(c.socket().descriptor(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
                        c.close();
-                   }},
+                   },
+                   "socket error: recv: Connection reset"},
         fault_case{"ClosedInsideAStream",
                    [](test_client& c) {
                        c.send_bytes(golden_prefix(200));
                        c.close();
-                   }},
-        fault_case{"HalfAStreamPastTheDeadline", [](test_client& c) { c.send_bytes(golden_prefix(300)); }},
-        fault_case{"OnlyTheKindByte", [](test_client& c) { c.send_bytes({14}); }},
-        fault_case{"HugeBlockLength", [](test_client& c) { c.send_bytes({14, 0x7F, 0xFF, 0xFF, 0xFF}); }},
-        fault_case{"EmptyBlock", [](test_client& c) { c.send_bytes({14, 0, 0, 0, 0}); }},
+                   },
+                   "I/O error"},
+        fault_case{"HalfAStreamPastTheDeadline", [](test_client& c) { c.send_bytes(golden_prefix(300)); },
+                   "stream left unfinished for 300 ms"},
+        fault_case{"OnlyTheKindByte", [](test_client& c) { c.send_bytes({14}); }, "stream left unfinished for 300 ms"},
+        fault_case{"HugeBlockLength", [](test_client& c) { c.send_bytes({14, 0x7F, 0xFF, 0xFF, 0xFF}); },
+                   "retrieval error: Independent retrieve: invalid buffer size."},
+        fault_case{"EmptyBlock", [](test_client& c) { c.send_bytes({14, 0, 0, 0, 0}); },
+                   "retrieval error: Independent retrieve: invalid buffer size."},
         fault_case{"StreamOverOneMebibyte",
                    [](test_client& c) {
                        // Valid blocks of a text that never ends.
@@ -284,13 +295,24 @@ INSTANTIATE_TEST_SUITE_P(
                        } catch (const std::exception&) {
                            // The server may close before it has all.
                        }
-                   }},
-        fault_case{"ItemCountBeyondTheStream",
+                   },
+                   "retrieval error: Independent retrieve: stream over the limit of 1 MiB."},
+        fault_case{"MessageOverOneMebibyte",
+                   [](test_client& c) {
+                       try {
+                           c.send("Nestseeker", std::string(1500000, 'm'));
+                       } catch (const std::exception&) {
+                           // The server may close before it has all.
+                       }
+                   },
+                   "retrieval error: Independent retrieve: stream over the limit of 1 MiB."},
+        fault_case{"ItemCountBeyondTheLimit",
                    [](test_client& c) {
                        auto b = golden_prefix(438);
                        b[316 - 8] = 0x7F;  // the first area's item count
                        c.send_bytes(b);
-                   }}),
+                   },
+                   "retrieval error: Independent retrieve: stream over the limit of 1 MiB."}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ServerTest, AClientThatReadsNothingIsDroppedNotWaitedFor) {
