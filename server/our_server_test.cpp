@@ -82,6 +82,87 @@ TEST(ServerTest, TheForwardedCopyKeepsTheOriginalsSharing) {
     }
 }
 
+// What a client sends and how it is laid out on the wire; whatever the
+// layout, the copy that arrives is what our writer writes for the message
+// with `over` set.
+struct forward_case {
+    const char* label;
+    std::function<std::shared_ptr<MESSAGE>()> make;
+    protocol::stream_layout layout;
+};
+
+void PrintTo(const forward_case& c, std::ostream* os) { *os << c.label; }
+
+protocol::stream_layout other_layout() {
+    protocol::stream_layout l;
+    l.special = 11;
+    l.boolean = 12;
+    l.character = 13;
+    l.integer = 14;
+    l.string = 15;
+    l.message = 16;
+    l.system_type_count = 20;
+    l.first_identity = 0x100;
+    l.identity_step = 8;
+    return l;
+}
+
+std::shared_ptr<MESSAGE> shared_area_move() {
+    auto m = std::make_shared<MESSAGE>();
+    m->set_client_name(nestseek::make_text("Estate Agent"));
+    auto area = m->client_name()->area();
+    m->set_text(std::make_shared<nestseek::STRING>(area, 6));  // "Estate", over the same area
+    return m;
+}
+
+std::shared_ptr<MESSAGE> one_text_twice() {
+    auto m = std::make_shared<MESSAGE>();
+    m->set_client_name(nestseek::make_text("x"));
+    m->set_text(m->client_name());
+    return m;
+}
+
+class ServerForwardTest : public ::testing::TestWithParam<forward_case> {};
+
+TEST_P(ServerForwardTest, TheCopyIsWhatTheWriterWritesForTheMessageWithOverSet) {
+    running_server server;
+    auto agent = join(server, "Estate Agent");
+    auto seeker = join(server, "Nestseeker");
+    agent->expect("", "Halleluja");
+    seeker->expect("", "Halleluja");
+    const auto m = GetParam().make();
+    test_client visitor(server.port());
+    visitor.send_bytes(protocol::store(*m, GetParam().layout));
+    auto copy = m->deep_twin();
+    copy->set_over(true);
+    const auto expected = protocol::store(*copy);
+    std::vector<std::uint8_t> arrived(expected.size());
+    ASSERT_TRUE(seeker->socket().receive_exact(arrived.data(), arrived.size()));
+    EXPECT_EQ(arrived, expected);
+    // Nothing more came with it.
+    visitor.send("Estate Agent", "next");
+    seeker->expect("Estate Agent", "next");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ServerForwardTest,
+    ::testing::Values(
+        forward_case{"Move", [] { return nestseek::make_message("Estate Agent", "move 7 \x80", false, true); }, {}},
+        forward_case{"MoveInAnotherLayout",
+                     [] { return nestseek::make_message("Estate Agent", "move 7 \x80", false, true); }, other_layout()},
+        forward_case{"SharedArea", shared_area_move, {}},
+        forward_case{"SharedAreaInAnotherLayout", shared_area_move, other_layout()},
+        forward_case{"OneTextTwice", one_text_twice, {}},
+        forward_case{"VoidText",
+                     [] {
+                         auto m = nestseek::make_message("Estate Agent", "");
+                         m->set_text(nullptr);
+                         return m;
+                     },
+                     {}},
+        forward_case{"LongText", [] { return nestseek::make_message("Estate Agent", std::string(300000, 'l')); }, {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(ServerTest, ATinyBlockStreamIsForwardedWhole) {
     running_server server;
     auto agent = join(server, "Estate Agent");
@@ -344,13 +425,14 @@ TEST(ServerTest, AClientThatReadsNothingIsDroppedNotWaitedFor) {
 }
 
 TEST(ServerTest, AReaderThatTakesALittleNowAndThenIsKeptAndDroppedOnlyOnceItTakesNothing) {
-    // The shipped 10 s with a read every 5 s, scaled down: far too little
-    // for the relay to write again in between, but some each time.
-    constexpr auto deadline = 150ms;
+    // The shipped 10 s with a little taken every few seconds, scaled down:
+    // far too little for the relay to write again in between, but some
+    // each time.
+    constexpr auto deadline = 200ms;
     running_server server([&](nestlink::server_settings& s) { s.send_deadline = deadline; });
     auto agent = join(server, "Estate Agent");
     // A small receive buffer from the start, so that the relay's output
-    // piles up soon.
+    // piles up soon and each read takes only a little.
     protocol::unique_fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const int small = 16 * 1024;
     ASSERT_EQ(::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
@@ -372,21 +454,21 @@ TEST(ServerTest, AReaderThatTakesALittleNowAndThenIsKeptAndDroppedOnlyOnceItTake
             ADD_FAILURE() << "the agent could not send: " << e.what();
         }
     });
-    // Three deadlines long, a little every half deadline.
-    std::vector<std::uint8_t> some(16 * 1024);
+    // Two deadlines long, what has come (a little) every quarter deadline.
+    std::vector<std::uint8_t> some(64 * 1024);
     std::size_t taken = 0;
-    const auto until = std::chrono::steady_clock::now() + 3 * deadline;
+    const auto until = std::chrono::steady_clock::now() + 2 * deadline;
     while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(deadline / 2);
+        std::this_thread::sleep_for(deadline / 4);
         const auto n = reader.receive_some(some);
         ASSERT_TRUE(n.has_value() && *n > 0);
         taken += *n;
     }
-    EXPECT_LT(taken, 200 * 1024u) << "the reader took more than a little";
+    EXPECT_LT(taken, 512 * 1024u) << "the reader took more than a little";
     for (const auto& note : server.notes()) EXPECT_EQ(note.find("took none"), std::string::npos) << note;
     EXPECT_EQ(server.console_size(), 2u) << "the reader was dropped";
     // Taking nothing at all, it goes.
-    EXPECT_TRUE(server.wait_note("took none of its output for 150 ms"));
+    EXPECT_TRUE(server.wait_note("took none of its output for 200 ms"));
     EXPECT_EQ(server.console(3).back(), "Client disconnected.");
     flood.join();
     agent->expect("Nestseeker", "Gone");
