@@ -118,13 +118,6 @@ private:
     memory memory_;
 };
 
-namespace {
-
-// What a reader keeps between streams at most; more goes once it is empty.
-constexpr std::size_t kept_room = 256 * 1024;
-
-}  // namespace
-
 stream_assembler::stream_assembler() = default;
 stream_assembler::~stream_assembler() = default;
 
@@ -147,17 +140,16 @@ stream_assembler& stream_assembler::operator=(stream_assembler&& other) noexcept
 std::span<std::uint8_t> stream_assembler::space(std::size_t n) {
     // A stream being read keeps its place; otherwise what is unread moves
     // to the front when the room at the end is short.
-    if (!parser_ && head_ == tail_ && buffer_.size() > kept_room && n <= kept_room) {
-        buffer_ = {};
-        head_ = tail_ = 0;
-    }
-    if (!parser_ && buffer_.size() - tail_ < n && head_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + head_, tail_ - head_);
-        tail_ -= head_;
-        head_ = 0;
-    }
+    if (!parser_ && buffer_.size() - tail_ < n) to_front();
     if (buffer_.size() - tail_ < n) buffer_.resize(std::max(tail_ + n, 2 * buffer_.size()));
     return {buffer_.data() + tail_, n};
+}
+
+void stream_assembler::to_front() {
+    if (head_ == 0) return;
+    std::memmove(buffer_.data(), buffer_.data() + head_, tail_ - head_);
+    tail_ -= head_;
+    head_ = 0;
 }
 
 void stream_assembler::commit(std::size_t k) {
@@ -201,6 +193,10 @@ std::optional<retrieved> stream_assembler::take_as(bool with_message) {
     }
     if (!r) {
         if (!parser_) {
+            // The stream keeps its place until it is read, so it begins
+            // near the front, once what was read before it is the larger
+            // part: the room never grows past some two streams.
+            if (head_ >= buffered()) to_front();
             input_ = std::make_unique<growing_input>(*this, head_);
             parser_ = std::make_unique<stream_parser>(*input_);
         }
@@ -213,9 +209,8 @@ std::optional<retrieved> stream_assembler::take_as(bool with_message) {
     head_ = next;
     if (head_ == tail_) {
         // All read: the next bytes go to the front (the stored ones stay
-        // where they are until then).
+        // where they are until then). The room stays for the next stream.
         head_ = tail_ = 0;
-        if (buffer_.size() > kept_room && !r->stored) buffer_ = {};
     }
     recheck_ = !empty();
     return r;

@@ -54,6 +54,8 @@ public:
 private:
     class growing_input;
     std::optional<retrieved> take_as(bool with_message);
+    // What is unread moves to the front.
+    void to_front();
 
     // The input is buffer_[head_, tail_); what lies beyond tail_ is room.
     std::vector<std::uint8_t> buffer_;

@@ -1,3 +1,4 @@
+#include "protocol/allocation_probe.hpp"
 #include "protocol/connection.hpp"
 #include "protocol/socket.hpp"
 #include "protocol/socket_stream.hpp"
@@ -223,6 +224,26 @@ TEST(StreamAssemblerTest, ATinyBlockStreamComesTogetherInAnyPieces) {
         EXPECT_TRUE(a.empty());
     }
     EXPECT_EQ(text_of(retrieve_bytes(tiny).message->text()), "tiny");
+}
+
+TEST(StreamAssemblerTest, StreamsBackToBackNeedRoomForAboutTwoOfThemAtMost) {
+    // Each stream is read while the start of the next is in already.
+    const bytes one = nestseek_test::tiny_block_stream(5000, "tiny");
+    bytes all;
+    constexpr int count = 8;
+    for (int i = 0; i < count; ++i) all.insert(all.end(), one.begin(), one.end());
+    stream_assembler a;
+    int taken = 0;
+    nestseek_test::arm_allocation_probe();
+    for (std::size_t at = 0; at < all.size(); at += 64 * 1024) {
+        const std::size_t n = std::min<std::size_t>(64 * 1024, all.size() - at);
+        const auto room = a.space(n);
+        std::copy_n(all.begin() + static_cast<std::ptrdiff_t>(at), n, room.begin());
+        a.commit(n);
+        while (a.take_stored()) ++taken;
+    }
+    EXPECT_EQ(taken, count);
+    EXPECT_LT(nestseek_test::largest_allocation_since_armed(), 4 * one.size());
 }
 
 TEST(StreamAssemblerTest, AMovedAssemblerGoesOnWithItsStream) {
