@@ -16,10 +16,7 @@ namespace {
 
 TEST(ServerTest, BothRolesRegisteredGiveHallelujaToBoth) {
     running_server server;
-    auto agent = join(server, "Estate Agent");
-    auto seeker = join(server, "Nestseeker");
-    agent->expect("", "Halleluja");
-    seeker->expect("", "Halleluja");
+    auto [agent, seeker] = greeted_players(server);
     EXPECT_EQ(server.console(2), (std::vector<std::string>{"Estate Agent connected", "Nestseeker connected"}));
 }
 
@@ -27,10 +24,7 @@ TEST(ServerTest, AJoiningClientIsAcceptedWithoutWaitingForThePollTimeout) {
     // The listener is polled with the clients: with an hour's poll timeout
     // the second client is still accepted and registered at once.
     running_server server([](nestlink::server_settings& s) { s.poll_timeout = std::chrono::hours(1); });
-    auto agent = join(server, "Estate Agent");
-    auto seeker = join(server, "Nestseeker");
-    agent->expect("", "Halleluja");
-    seeker->expect("", "Halleluja");
+    auto [agent, seeker] = greeted_players(server);
 }
 
 TEST(ServerTest, MovesGoOnlyToTheOtherRoleWithOverSet) {
@@ -59,10 +53,7 @@ TEST(ServerTest, MovesGoOnlyToTheOtherRoleWithOverSet) {
 
 TEST(ServerTest, TheForwardedCopyKeepsTheOriginalsSharing) {
     running_server server;
-    auto agent = join(server, "Estate Agent");
-    auto seeker = join(server, "Nestseeker");
-    agent->expect("", "Halleluja");
-    seeker->expect("", "Halleluja");
+    auto [agent, seeker] = greeted_players(server);
     test_client visitor(server.port());
     // Two empty texts over one area: four objects.
     const MESSAGE fresh;
@@ -126,10 +117,7 @@ class ServerForwardTest : public ::testing::TestWithParam<forward_case> {};
 
 TEST_P(ServerForwardTest, TheCopyIsWhatTheWriterWritesForTheMessageWithOverSet) {
     running_server server;
-    auto agent = join(server, "Estate Agent");
-    auto seeker = join(server, "Nestseeker");
-    agent->expect("", "Halleluja");
-    seeker->expect("", "Halleluja");
+    auto [agent, seeker] = greeted_players(server);
     const auto m = GetParam().make();
     test_client visitor(server.port());
     visitor.send_bytes(protocol::store(*m, GetParam().layout));
@@ -165,10 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ServerTest, ATinyBlockStreamIsForwardedWhole) {
     running_server server;
-    auto agent = join(server, "Estate Agent");
-    auto seeker = join(server, "Nestseeker");
-    agent->expect("", "Halleluja");
-    seeker->expect("", "Halleluja");
+    auto [agent, seeker] = greeted_players(server);
     // Just under a mebibyte in some 140,000 blocks; one text named twice.
     agent->send_bytes(nestseek_test::tiny_block_stream(24000, "tiny"));
     agent->send("Estate Agent", "after");
@@ -202,10 +187,7 @@ TEST(ServerTest, RoleTextsRegisterAndAreNeverForwarded) {
 
 TEST(ServerTest, LeaveAndReconnect) {
     running_server server;
-    auto agent = join(server, "Estate Agent");
-    auto seeker = join(server, "Nestseeker");
-    agent->expect("", "Halleluja");
-    seeker->expect("", "Halleluja");
+    auto [agent, seeker] = greeted_players(server);
     seeker->leave();
     EXPECT_EQ(server.console(3).back(), "Client disconnected.");
     EXPECT_TRUE(seeker->closed_by_server());
@@ -242,10 +224,7 @@ TEST(ServerTest, AClientThatNeverRegistersGetsNothingAndHarmsNobody) {
 
 TEST(ServerTest, AStreamWhoseRootIsNoMessageIsIgnored) {
     running_server server;
-    auto agent = join(server, "Estate Agent");
-    auto seeker = join(server, "Nestseeker");
-    agent->expect("", "Halleluja");
-    seeker->expect("", "Halleluja");
+    auto [agent, seeker] = greeted_players(server);
     // A text alone: a STRING root.
     const nestseek_test::numbering n;
     protocol::block_writer w;
@@ -311,10 +290,7 @@ class ServerFaultTest : public ::testing::TestWithParam<fault_case> {};
 
 TEST_P(ServerFaultTest, DropsThatClientOnlyAndGoesOnRelaying) {
     running_server server;
-    auto agent = join(server, "Estate Agent");
-    auto seeker = join(server, "Nestseeker");
-    agent->expect("", "Halleluja");
-    seeker->expect("", "Halleluja");
+    auto [agent, seeker] = greeted_players(server);
     auto bad = join(server, "Nestseeker");  // registered, so it would get traffic
     agent->expect("", "Halleluja");
     seeker->expect("", "Halleluja");
@@ -715,10 +691,7 @@ TEST(ServerTest, StoppingTellsEveryClientDownEvenWhenOneTakesNothing) {
 
 TEST(ServerTest, SoakReturnsToItsBaseline) {
     running_server server;
-    auto agent = join(server, "Estate Agent");
-    auto seeker = join(server, "Nestseeker");
-    agent->expect("", "Halleluja");
-    seeker->expect("", "Halleluja");
+    auto [agent, seeker] = greeted_players(server);
     const std::size_t baseline = open_descriptors();
     std::size_t lines = server.console_size();
     const std::size_t memory_baseline = nestseek_test::live_allocated_bytes();
