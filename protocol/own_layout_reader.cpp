@@ -86,16 +86,16 @@ private:
 };
 
 constexpr std::size_t most_objects = 5;  // two areas, two texts, the message
-constexpr std::uint32_t first_identity = 0x10;
-constexpr std::uint32_t identity_step = 0x10;
+// The numbers and identities store() gives.
+constexpr stream_layout ours{};
 
 // The index of the object a reference names, when the writer would have
 // written that object before the reference; -1 for void, -2 for no such.
 int referred(std::uint8_t marker, std::uint32_t id, std::size_t before) {
     if (marker != identity_marker) return -2;
     if (id == 0) return -1;
-    if (id < first_identity || (id - first_identity) % identity_step != 0) return -2;
-    const std::uint32_t index = (id - first_identity) / identity_step;
+    if (id < ours.first_identity || (id - ours.first_identity) % ours.identity_step != 0) return -2;
+    const std::uint32_t index = (id - ours.first_identity) / ours.identity_step;
     return index < before ? static_cast<int>(index) : -2;
 }
 
@@ -111,7 +111,6 @@ struct own_graph {
 };
 
 std::optional<own_graph> read_graph(std::span<const std::uint8_t> bytes) {
-    const stream_layout layout;
     if (bytes.size() < 5 || bytes[0] != recoverable_kind) return std::nullopt;
     const std::uint32_t length = be32(bytes.data() + 1);
     if (length == 0 || length > block_capacity || bytes.size() - 5 < length) return std::nullopt;
@@ -138,13 +137,13 @@ std::optional<own_graph> read_graph(std::span<const std::uint8_t> bytes) {
     g.count = count;
     g.size = 5 + length;
 
-    const auto special_flags = object_special | static_cast<std::uint16_t>(layout.special);
-    const auto text_flags = static_cast<std::uint32_t>(static_cast<std::uint16_t>(layout.string));
-    const auto message_flags = static_cast<std::uint32_t>(static_cast<std::uint16_t>(layout.message));
+    const auto special_flags = object_special | static_cast<std::uint16_t>(ours.special);
+    const auto text_flags = static_cast<std::uint32_t>(static_cast<std::uint16_t>(ours.string));
+    const auto message_flags = static_cast<std::uint32_t>(static_cast<std::uint16_t>(ours.message));
     for (std::size_t i = 0; i < count; ++i) {
         if (!in.has(13)) return std::nullopt;
         if (in.u8() != identity_marker) return std::nullopt;
-        if (in.u32() != first_identity + identity_step * i) return std::nullopt;
+        if (in.u32() != ours.first_identity + ours.identity_step * i) return std::nullopt;
         const std::uint32_t flags = in.u32();
         if (in.u32() != 1) return std::nullopt;  // type description count
         own_object& o = g.objects[i];

@@ -3,12 +3,12 @@
 // connection in list order: a role name registers the role ("Halleluja" to
 // every registered connection once both roles were seen), `over` means the
 // client leaves, anything else goes, with `over` set, to the connections of
-// the other role. Sockets are non-blocking; a client that sends garbage,
-// stalls, vanishes or does not register in time is dropped alone. When a
-// registered client goes, however it goes, the clients of the other role
-// get "Gone" with its role. A client
-// slow to take its output holds back the reading of all, not the others'
-// output.
+// the other role (a message in our own layout as the very bytes that came,
+// with the `over` byte set). Sockets are non-blocking; a client that sends
+// garbage, stalls, vanishes or does not register in time is dropped alone.
+// When a registered client goes, however it goes, the clients of the other
+// role get "Gone" with its role. A client slow to take its output holds
+// back the reading of all, not the others' output.
 #pragma once
 
 #include "protocol/connection.hpp"
