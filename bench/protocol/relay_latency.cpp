@@ -222,8 +222,8 @@ struct round_figures {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int trips = 3000;
-    int rounds = 7;
+    int trips = 2000;
+    int rounds = 9;
     bool latency_only = false;
     std::vector<int> numbers;
     for (int i = 1; i < argc; ++i) {
