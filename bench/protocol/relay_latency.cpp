@@ -5,7 +5,8 @@
 // blocks, and while idle. Each side answers in a thread of its own. The
 // two relays run side by side and take turns in short batches, round after
 // round, so a load that comes and goes on the machine falls on both alike;
-// the goals hold for the median of the rounds.
+// in each round both run on the same processor, another one each round.
+// The goals hold for the median of the rounds.
 //   build/bench/protocol/relay_latency [round_trips_per_round [rounds]] [--latency-only]
 // --latency-only leaves out the block and idle figures (for a profile of
 // the relaying alone). Exits 1 when a goal is missed: relay p50 within 1.15
@@ -20,6 +21,7 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -203,6 +205,24 @@ double relay_cpu_for(const std::vector<std::uint8_t>& stream, int times) {
     return used;
 }
 
+// The processors this process may run on.
+std::vector<int> usable_cpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set)) cpus.push_back(c);
+    return cpus;
+}
+
+void run_on(std::thread& t, int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    ::pthread_setaffinity_np(t.native_handle(), sizeof set, &set);
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
@@ -278,7 +298,17 @@ int main(int argc, char** argv) {
     through_server.batch(200, warm);
     through_floor.batch(200, warm);
     std::vector<round_figures> results;
+    const std::vector<int> cpus = usable_cpus();
     for (int round = 0; round < rounds; ++round) {
+        // Both relays on one processor for the round, a different one each
+        // round: how fast the processor it lands on happens to be is not
+        // the relay's. They never run at once, so neither waits for the
+        // other.
+        if (!cpus.empty()) {
+            const int cpu = cpus[static_cast<std::size_t>(round) % cpus.size()];
+            run_on(relay, cpu);
+            run_on(floor_thread, cpu);
+        }
         std::vector<double> relay_us;
         std::vector<double> floor_us;
         std::vector<double> direct_us;
