@@ -7,10 +7,12 @@
 #include "protocol/text.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <signal.h>
+#include <sys/epoll.h>
 
 namespace nestseek {
 
@@ -44,6 +46,9 @@ private:
 
 // The readiness poller: runs the command of each descriptor that is ready
 // for what it was registered for (a hang-up or an error counts as ready).
+// The system watches the descriptors from one poll to the next, so a poll
+// costs the same however many there are; a descriptor's commands must be
+// removed before it is closed.
 class POLLER {
 public:
     void put_read_command(int fd, POLL_COMMAND* command) { put(fd, command, POLLIN_EVENTS); }
@@ -54,8 +59,8 @@ public:
     void remove(int fd, POLL_COMMAND* command);
     // Waits until a descriptor is ready or the timeout passes (-1: no
     // timeout), with `mask` as the signal mask meanwhile when given; runs the
-    // ready commands with the poll events as argument. The number of ready
-    // descriptors, 0 on timeout or an interrupting signal.
+    // ready commands with the poll events as argument. The number of
+    // commands run, 0 on timeout or an interrupting signal.
     int execute(std::chrono::milliseconds timeout, const sigset_t* mask = nullptr);
     std::size_t size() const { return entries_.size(); }
 
@@ -68,8 +73,24 @@ private:
         short events;
         POLL_COMMAND* command;
     };
+    struct watched {
+        int fd;
+        std::uint32_t events;
+    };
     void put(int fd, POLL_COMMAND* command, short events);
+    void forget(int fd);
+    void watch();
     std::vector<entry> entries_;
+    protocol::unique_fd epoll_;
+    // What the system watches, as of the last poll; descriptors whose
+    // last command went since (they may be closed and their numbers
+    // taken again), which it no longer watches unless they are put again.
+    std::vector<watched> watched_;
+    std::vector<int> gone_;
+    bool changed_ = false;
+    // Kept from one execute to the next, so that a poll allocates nothing.
+    std::vector<epoll_event> ready_;
+    std::vector<entry> ran_;
 };
 
 }  // namespace nestseek

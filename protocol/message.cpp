@@ -12,6 +12,9 @@ MESSAGE::MESSAGE() {
     text_ = std::make_shared<STRING>(shared_area, 0);
 }
 
+MESSAGE::MESSAGE(text_ref a_client_name, text_ref a_text, bool an_over, bool a_my_turn)
+    : client_name_(std::move(a_client_name)), text_(std::move(a_text)), over_(an_over), my_turn_(a_my_turn) {}
+
 std::shared_ptr<MESSAGE> MESSAGE::deep_twin() const {
     // The copy has the original's shape: a text or an area met twice is
     // copied once and shared in the copy as in the original.
@@ -35,12 +38,7 @@ std::shared_ptr<MESSAGE> MESSAGE::deep_twin() const {
 
 std::shared_ptr<MESSAGE> make_message(std::string_view client_name, std::string_view text, bool over,
                                       bool my_turn) {
-    auto m = std::make_shared<MESSAGE>();
-    m->set_client_name(make_text(client_name));
-    m->set_text(make_text(text));
-    m->set_over(over);
-    m->set_my_turn(my_turn);
-    return m;
+    return std::make_shared<MESSAGE>(make_text(client_name), make_text(text), over, my_turn);
 }
 
 }  // namespace nestseek

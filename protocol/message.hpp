@@ -13,6 +13,8 @@ class MESSAGE {
 public:
     // make: two new empty texts sharing one area; over and my_turn False.
     MESSAGE();
+    // A message over the given texts (kept, not copied) with the given flags.
+    MESSAGE(text_ref a_client_name, text_ref a_text, bool an_over, bool a_my_turn);
     virtual ~MESSAGE() = default;
     MESSAGE(const MESSAGE&) = default;
     MESSAGE& operator=(const MESSAGE&) = default;

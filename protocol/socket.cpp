@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -172,6 +173,12 @@ bool tcp_socket::receive_exact(std::uint8_t* into, std::size_t n) {
         n -= *got;
     }
     return true;
+}
+
+std::optional<std::size_t> tcp_socket::unsent() const {
+    int n = 0;
+    if (::ioctl(fd_.get(), TIOCOUTQ, &n) != 0 || n < 0) return std::nullopt;
+    return static_cast<std::size_t>(n);
 }
 
 bool tcp_socket::wait_readable(std::chrono::milliseconds timeout) const {

@@ -80,6 +80,10 @@ public:
     // Blocks until `n` bytes are in; false when the stream ends first.
     bool receive_exact(std::uint8_t* into, std::size_t n);
 
+    // Bytes handed to the system that the peer has not taken yet (the
+    // send queue); nullopt where the system does not tell.
+    std::optional<std::size_t> unsent() const;
+
     // Waits until the socket is readable or `timeout` passes.
     bool wait_readable(std::chrono::milliseconds timeout) const;
 

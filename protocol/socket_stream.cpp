@@ -2,6 +2,7 @@
 
 #include "protocol/stream_errors.hpp"
 #include "protocol/stream_writer.hpp"
+#include "support/contracts.hpp"
 
 #include <algorithm>
 #include <array>
@@ -84,7 +85,7 @@ retrieved retrieve_from(tcp_socket& medium) {
 // has too few.
 class stream_assembler::growing_input : public byte_input {
 public:
-    growing_input(const std::vector<std::uint8_t>& bytes, std::size_t from) : bytes_(&bytes) {
+    growing_input(const stream_assembler& owner, std::size_t from) : owner_(&owner) {
         memory_.pos = from;
         refresh();
     }
@@ -102,18 +103,18 @@ public:
     }
     memory* in_memory() override { return &memory_; }
     void refresh() override {
-        memory_.data = bytes_->data();
-        memory_.size = bytes_->size();
+        memory_.data = owner_->buffer_.data();
+        memory_.size = owner_->tail_;
     }
     std::size_t position() const { return memory_.pos; }
     // The bytes moved to another assembler.
-    void rebind(const std::vector<std::uint8_t>& bytes) {
-        bytes_ = &bytes;
+    void rebind(const stream_assembler& owner) {
+        owner_ = &owner;
         refresh();
     }
 
 private:
-    const std::vector<std::uint8_t>* bytes_;
+    const stream_assembler* owner_;
     memory memory_;
 };
 
@@ -127,44 +128,96 @@ stream_assembler& stream_assembler::operator=(stream_assembler&& other) noexcept
     parser_.reset();
     buffer_ = std::move(other.buffer_);
     head_ = std::exchange(other.head_, 0);
+    tail_ = std::exchange(other.tail_, 0);
     input_ = std::move(other.input_);
     parser_ = std::move(other.parser_);
     recheck_ = std::exchange(other.recheck_, false);
     other.buffer_.clear();
-    if (input_) input_->rebind(buffer_);
+    if (input_) input_->rebind(*this);
     return *this;
 }
 
-void stream_assembler::feed(std::span<const std::uint8_t> bytes) {
-    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+std::span<std::uint8_t> stream_assembler::space(std::size_t n) {
+    // A stream being read keeps its place; otherwise what is unread moves
+    // to the front when the room at the end is short.
+    if (!parser_ && buffer_.size() - tail_ < n) to_front();
+    if (buffer_.size() - tail_ < n) buffer_.resize(std::max(tail_ + n, 2 * buffer_.size()));
+    return {buffer_.data() + tail_, n};
 }
 
-std::optional<retrieved> stream_assembler::take() {
+void stream_assembler::to_front() {
+    if (head_ == 0) return;
+    std::memmove(buffer_.data(), buffer_.data() + head_, tail_ - head_);
+    tail_ -= head_;
+    head_ = 0;
+}
+
+void stream_assembler::commit(std::size_t k) {
+    support::require(k <= buffer_.size() - tail_, "within_space");
+    tail_ += k;
+}
+
+void stream_assembler::feed(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return;
+    const auto room = space(bytes.size());
+    std::memcpy(room.data(), bytes.data(), bytes.size());
+    commit(bytes.size());
+}
+
+std::optional<retrieved> stream_assembler::take_as(bool with_message) {
     recheck_ = false;
     if (empty()) return std::nullopt;
+    std::optional<retrieved> r;
+    std::size_t next = head_;
     if (!parser_) {
-        input_ = std::make_unique<growing_input>(buffer_, head_);
-        parser_ = std::make_unique<stream_parser>(*input_);
+        // Our own layout, once the whole block is in; anything else goes
+        // to the general reader, which takes a block only when all of it
+        // is in too.
+        const std::span<const std::uint8_t> unread(buffer_.data() + head_, tail_ - head_);
+        if (unread[0] == recoverable_kind) {
+            if (unread.size() < 5) return std::nullopt;
+            const std::size_t length = (std::size_t{unread[1]} << 24) | (std::size_t{unread[2]} << 16) |
+                                       (std::size_t{unread[3]} << 8) | unread[4];
+            if (length > 0 && length <= block_capacity) {
+                if (unread.size() - 5 < length) return std::nullopt;
+                if (with_message) {
+                    r = retrieve_stored(unread);
+                } else if (auto stored = read_stored(unread)) {
+                    r.emplace();
+                    r->root_class = "MESSAGE";
+                    r->stored = std::move(stored);
+                }
+                if (r) next = head_ + r->stored->bytes.size();
+            }
+        }
     }
-    std::optional<retrieved> r = parser_->resume();
-    if (!r) return std::nullopt;
-    head_ = input_->position();
-    parser_.reset();
-    input_.reset();
-    // Bytes of streams taken go once they are the larger part.
-    if (head_ == buffer_.size()) {
-        buffer_.clear();
-        head_ = 0;
-    } else if (2 * head_ >= buffer_.size()) {
-        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(head_));
-        head_ = 0;
+    if (!r) {
+        if (!parser_) {
+            // The stream keeps its place until it is read, so it begins
+            // near the front, once what was read before it is the larger
+            // part: the room never grows past some two streams.
+            if (head_ >= buffered()) to_front();
+            input_ = std::make_unique<growing_input>(*this, head_);
+            parser_ = std::make_unique<stream_parser>(*input_);
+        }
+        r = parser_->resume();
+        if (!r) return std::nullopt;
+        next = input_->position();
+        parser_.reset();
+        input_.reset();
+    }
+    head_ = next;
+    if (head_ == tail_) {
+        // All read: the next bytes go to the front (the stored ones stay
+        // where they are until then). The room stays for the next stream.
+        head_ = tail_ = 0;
     }
     recheck_ = !empty();
     return r;
 }
 
 void stream_assembler::fail_at_end() const {
-    buffer_input in(std::span<const std::uint8_t>(buffer_).subspan(head_), true);
+    buffer_input in(std::span<const std::uint8_t>(buffer_).subspan(head_, tail_ - head_), true);
     retrieve(in);
     // The bytes held a whole stream after all, with the rest cut off.
     throw io_error("");

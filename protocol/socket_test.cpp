@@ -1,3 +1,4 @@
+#include "protocol/allocation_probe.hpp"
 #include "protocol/connection.hpp"
 #include "protocol/socket.hpp"
 #include "protocol/socket_stream.hpp"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -126,6 +128,41 @@ TEST(StreamAssemblerTest, StreamsArrivingTogetherAreTakenOneByOne) {
     EXPECT_EQ(a.buffered(), 1u);
 }
 
+TEST(StreamAssemblerTest, OurOwnLayoutComesAsItsBytesAndAnyOtherAsAMessage) {
+    const bytes ours = store(*make_message("Estate Agent", "move", false, true));
+    const bytes other = nestseek_test::tiny_block_stream(1, "other");
+    stream_assembler a;
+    // Received in pieces straight into the assembler's room.
+    bytes all = ours;
+    all.insert(all.end(), other.begin(), other.end());
+    all.insert(all.end(), ours.begin(), ours.end());
+    for (std::size_t at = 0; at < all.size(); at += 100) {
+        const std::size_t n = std::min<std::size_t>(100, all.size() - at);
+        const auto room = a.space(4096);
+        std::copy_n(all.begin() + static_cast<std::ptrdiff_t>(at), n, room.begin());
+        a.commit(n);
+    }
+    const auto first = a.take_stored();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->message, nullptr);
+    EXPECT_EQ(first->root_class, "MESSAGE");
+    ASSERT_TRUE(first->stored.has_value());
+    EXPECT_EQ(bytes(first->stored->bytes.begin(), first->stored->bytes.end()), ours);
+    EXPECT_EQ(first->stored->text, "move");
+    EXPECT_TRUE(first->stored->my_turn);
+    const auto second = a.take_stored();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_FALSE(second->stored.has_value());
+    ASSERT_NE(second->message, nullptr);
+    EXPECT_EQ(text_of(second->message->text()), "other");
+    const auto third = a.take();
+    ASSERT_TRUE(third.has_value());
+    ASSERT_NE(third->message, nullptr);
+    EXPECT_EQ(text_of(third->message->text()), "move");
+    EXPECT_TRUE(third->stored.has_value());
+    EXPECT_TRUE(a.empty());
+}
+
 // Bytes that come in steps of `step`; counts what the reader takes.
 class trickle_input : public byte_input {
 public:
@@ -187,6 +224,26 @@ TEST(StreamAssemblerTest, ATinyBlockStreamComesTogetherInAnyPieces) {
         EXPECT_TRUE(a.empty());
     }
     EXPECT_EQ(text_of(retrieve_bytes(tiny).message->text()), "tiny");
+}
+
+TEST(StreamAssemblerTest, StreamsBackToBackNeedRoomForAboutTwoOfThemAtMost) {
+    // Each stream is read while the start of the next is in already.
+    const bytes one = nestseek_test::tiny_block_stream(5000, "tiny");
+    bytes all;
+    constexpr int count = 8;
+    for (int i = 0; i < count; ++i) all.insert(all.end(), one.begin(), one.end());
+    stream_assembler a;
+    int taken = 0;
+    nestseek_test::arm_allocation_probe();
+    for (std::size_t at = 0; at < all.size(); at += 64 * 1024) {
+        const std::size_t n = std::min<std::size_t>(64 * 1024, all.size() - at);
+        const auto room = a.space(n);
+        std::copy_n(all.begin() + static_cast<std::ptrdiff_t>(at), n, room.begin());
+        a.commit(n);
+        while (a.take_stored()) ++taken;
+    }
+    EXPECT_EQ(taken, count);
+    EXPECT_LT(nestseek_test::largest_allocation_since_armed(), 4 * one.size());
 }
 
 TEST(StreamAssemblerTest, AMovedAssemblerGoesOnWithItsStream) {
@@ -258,6 +315,61 @@ TEST(PollerTest, RunsTheCommandsOfReadableSocketsOnly) {
     poller.remove(p.server.descriptor());
     EXPECT_EQ(poller.execute(std::chrono::milliseconds(0)), 0);
     EXPECT_EQ(poller.size(), 1u);
+}
+
+TEST(PollerTest, ReadAndWriteCommandsOfOneSocketRunForWhatIsReadyOnly) {
+    loopback_pair p;
+    counting_command on_read;
+    counting_command on_write;
+    POLLER poller;
+    const int fd = p.server.descriptor();
+    poller.put_read_command(fd, &on_read);
+    poller.put_write_command(fd, &on_write);
+    // Room to write, nothing to read.
+    EXPECT_EQ(poller.execute(std::chrono::milliseconds(5000)), 1);
+    EXPECT_EQ(on_read.runs, 0);
+    EXPECT_EQ(on_write.runs, 1);
+    // Without its write command the socket is still watched for reading.
+    poller.remove(fd, &on_write);
+    EXPECT_EQ(poller.execute(std::chrono::milliseconds(0)), 0);
+    const std::uint8_t b = 1;
+    p.client.send_all({&b, 1});
+    EXPECT_EQ(poller.execute(std::chrono::milliseconds(5000)), 1);
+    EXPECT_EQ(on_read.runs, 1);
+    EXPECT_EQ(on_write.runs, 1);
+    // Put back, the write command runs again.
+    poller.put_write_command(fd, &on_write);
+    EXPECT_EQ(poller.execute(std::chrono::milliseconds(5000)), 2);
+    EXPECT_EQ(on_write.runs, 2);
+}
+
+TEST(PollerTest, ANumberClosedAndTakenAgainIsWatchedAfresh) {
+    // Whether or not a poll comes between the removal and the new command.
+    for (const bool poll_between : {false, true}) {
+        SCOPED_TRACE(poll_between ? "a poll between" : "no poll between");
+        loopback_pair first;
+        loopback_pair second;
+        counting_command on_first;
+        counting_command on_second;
+        POLLER poller;
+        const int fd = first.server.descriptor();
+        poller.put_read_command(fd, &on_first);
+        EXPECT_EQ(poller.execute(std::chrono::milliseconds(0)), 0);
+        poller.remove(fd);
+        if (poll_between) {
+            EXPECT_EQ(poller.execute(std::chrono::milliseconds(0)), 0);
+        }
+        // The number now names the second socket.
+        ASSERT_EQ(::dup2(second.server.descriptor(), fd), fd);
+        poller.put_read_command(fd, &on_second);
+        const std::uint8_t b = 1;
+        first.client.send_all({&b, 1});
+        second.client.send_all({&b, 1});
+        EXPECT_EQ(poller.execute(std::chrono::milliseconds(5000)), 1);
+        EXPECT_EQ(on_first.runs, 0);
+        EXPECT_EQ(on_second.runs, 1);
+        poller.remove(fd);
+    }
 }
 
 TEST(SocketTest, ConnectingWhereNobodyListensFails) {

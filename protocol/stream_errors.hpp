@@ -30,5 +30,7 @@ inline constexpr const char* text_unsupported_attribute = "Recoverable retrieve:
 inline constexpr const char* text_unsupported_special = "Recoverable retrieve: unsupported object.";
 inline constexpr const char* text_bit_unsupported = "BIT type unsupported";
 inline constexpr const char* text_mismatch = "Mismatch: ";
+// A stream that is or would be longer than stream_limit.
+inline constexpr const char* text_over_limit = "Independent retrieve: stream over the limit of 1 MiB.";
 
 }  // namespace nestseek::protocol

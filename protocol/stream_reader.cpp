@@ -106,7 +106,8 @@ public:
     // What the suspended reading waits for.
     std::size_t wanted() const { return wanted_; }
 
-    // An upper bound of the body bytes that can still follow.
+    // An upper bound of the body bytes that can still follow: where the
+    // input ends, or where the stream would pass its limit.
     std::size_t bound() const {
         const std::size_t framed_left = stream_limit - taken_;
         return (size_ - pos_) + std::min(framed_left, in_.available_bound());
@@ -115,8 +116,11 @@ public:
     // `count` items of at least `each` bytes must fit into what can follow.
     void check_count(std::int64_t count, std::size_t each, const char* what) const {
         if (count < 0) fail(std::string("Recoverable retrieve: negative ") + what + ".");
-        if (static_cast<std::uint64_t>(count) * each > bound())
-            fail(std::string("Recoverable retrieve: ") + what + " beyond the stream.");
+        if (static_cast<std::uint64_t>(count) * each > bound()) {
+            if (in_.available_bound() < stream_limit - taken_)
+                fail(std::string("Recoverable retrieve: ") + what + " beyond the stream.");
+            fail(text_over_limit);
+        }
     }
 
     // Before reading on: the input may have grown.
@@ -139,7 +143,7 @@ private:
             }
             length_ = be32(head);
             if (length_ == 0 || length_ > block_capacity) fail("Independent retrieve: invalid buffer size.");
-            if (taken_ + 4 + length_ > stream_limit) fail("Independent retrieve: stream too large.");
+            if (taken_ + 4 + length_ > stream_limit) fail(text_over_limit);
             if (length_ < n) fail("Independent retrieve: value longer than its block.");
             have_length_ = true;
         }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace nestseek::protocol {
 
@@ -65,9 +66,28 @@ private:
     std::size_t pos_ = 0;
 };
 
+// A stream byte for byte as store() writes it for its message (one block,
+// our layout), read where it lies: its bytes, as long as their source
+// keeps them, and what its message holds.
+struct stored_message {
+    std::span<const std::uint8_t> bytes;
+    std::size_t over_at = 0;  // the index of the `over` byte in `bytes`
+    bool over = false;
+    bool my_turn = false;
+    std::optional<std::string_view> client_name;  // nullopt when void
+    std::optional<std::string_view> text;
+
+    // The message these bytes hold, as retrieve gives it.
+    std::shared_ptr<MESSAGE> make_message() const;
+};
+
 struct retrieved {
-    std::shared_ptr<MESSAGE> message;  // void when the root is not a MESSAGE
-    std::string root_class;            // the stored class name of the root
+    // Void when the root is not a MESSAGE, or when only `stored` was asked
+    // for.
+    std::shared_ptr<MESSAGE> message;
+    std::string root_class;  // the stored class name of the root
+    // Set for a stream in our own layout.
+    std::optional<stored_message> stored;
 };
 
 // Reads one stream; fails with the stream's errors (stream_errors.hpp).
@@ -90,6 +110,15 @@ private:
     struct state;
     std::unique_ptr<state> state_;
 };
+
+// The stream at the start of `bytes` when it is complete and exactly what
+// store() writes for the message it holds, in one block: read in one pass
+// without the general reader's tables. Nothing for any other bytes (a
+// stream in another layout, broken or incomplete), which retrieve then
+// reads; for the bytes taken here it gives the same message.
+std::optional<stored_message> read_stored(std::span<const std::uint8_t> bytes);
+// The same, with the message made (`message` and `stored` set).
+std::optional<retrieved> retrieve_stored(std::span<const std::uint8_t> bytes);
 
 // One whole stream in `bytes` (nothing may follow it).
 retrieved retrieve_bytes(std::span<const std::uint8_t> bytes);

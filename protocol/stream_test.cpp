@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -144,6 +145,155 @@ INSTANTIATE_TEST_SUITE_P(
                             return make_message(std::string(200000, 'c'), std::string(300000, 't'), true);
                         }}),
     [](const auto& info) { return std::string(info.param.label); });
+
+TEST_P(StreamRoundTripTest, OurOwnLayoutInOneBlockIsReadInOnePassAsTheGeneralReaderReadsIt) {
+    const auto m = GetParam().make();
+    const bytes s = store(*m);
+    const retrieved general = retrieve_bytes(s);
+    const auto quick = retrieve_stored(s);
+    const std::size_t first_block = (std::size_t{s[1]} << 24) | (std::size_t{s[2]} << 16) | (std::size_t{s[3]} << 8) | s[4];
+    if (5 + first_block < s.size()) {
+        // More than one block: left to the general reader.
+        EXPECT_FALSE(quick.has_value());
+        EXPECT_FALSE(read_stored(s).has_value());
+        return;
+    }
+    ASSERT_TRUE(quick.has_value());
+    ASSERT_NE(quick->message, nullptr);
+    EXPECT_EQ(quick->root_class, "MESSAGE");
+    EXPECT_EQ(nestseek_test::graph_difference(*quick->message, *general.message), "");
+    ASSERT_TRUE(quick->stored.has_value());
+    const stored_message& stored = *quick->stored;
+    EXPECT_EQ(stored.bytes.data(), s.data());
+    EXPECT_EQ(stored.bytes.size(), s.size());
+    EXPECT_EQ(s[stored.over_at], m->over() ? 1 : 0);
+    EXPECT_EQ(stored.over, m->over());
+    EXPECT_EQ(stored.my_turn, m->my_turn());
+    EXPECT_EQ(stored.client_name.has_value(), m->client_name() != nullptr);
+    EXPECT_EQ(std::string(stored.client_name.value_or("")), text_of(m->client_name()));
+    EXPECT_EQ(stored.text.has_value(), m->text() != nullptr);
+    EXPECT_EQ(std::string(stored.text.value_or("")), text_of(m->text()));
+    EXPECT_EQ(nestseek_test::graph_difference(*stored.make_message(), *general.message), "");
+    // The byte at over_at is the message's `over`: set, the stream is the
+    // copy with `over` set.
+    bytes with_over = s;
+    with_over[stored.over_at] = 1;
+    auto copy = m->deep_twin();
+    copy->set_over(true);
+    EXPECT_EQ(with_over, store(*copy));
+    const auto alone = read_stored(s);
+    ASSERT_TRUE(alone.has_value());
+    EXPECT_EQ(alone->bytes.size(), s.size());
+    EXPECT_EQ(alone->text, stored.text);
+}
+
+TEST(StreamOwnLayoutTest, StreamsInAnotherLayoutAreLeftToTheGeneralReader) {
+    const auto m = make_message("Estate Agent", "move");
+    stream_layout other;
+    other.message = 9;
+    other.system_type_count = 10;
+    stream_layout identities;
+    identities.first_identity = 0x20;
+    // One attribute more in MESSAGE, in tiny blocks and in one block.
+    for (const bytes& s : {store(*m, other), store(*m, identities), nestseek_test::tiny_block_stream(1, "tiny"),
+                           nestseek_test::tiny_block_stream(1, "tiny", block_capacity)}) {
+        EXPECT_NE(retrieve_bytes(s).message, nullptr);
+        EXPECT_FALSE(retrieve_stored(s).has_value());
+    }
+    // Every prefix is incomplete; a stream followed by more is taken alone.
+    bytes s = store(*m);
+    for (std::size_t n = 0; n < s.size(); ++n)
+        EXPECT_FALSE(read_stored(std::span<const std::uint8_t>(s).first(n)).has_value()) << n;
+    const std::size_t size = s.size();
+    s.push_back(14);
+    const auto quick = read_stored(s);
+    ASSERT_TRUE(quick.has_value());
+    EXPECT_EQ(quick->bytes.size(), size);
+}
+
+// Our types and identities, the objects in another order than the
+// writer's: a valid stream, but not byte for byte ours.
+bytes in_order(const std::vector<int>& order) {
+    const numbering n;
+    block_writer w;
+    w.put_i16(8);
+    w.put_i16(7);
+    w.put_i16(6);
+    put_basic_types(w, n);
+    put_type(w, "STRING", 0, n.string, {}, nestseek_test::string_attributes(n));
+    put_type(w, "MESSAGE", 0, n.message, {}, nestseek_test::message_attributes(n));
+    w.put_i32(5);
+    // 0: the client_name's area, 1: its text, 2: the text's area, 3: its text.
+    std::array<std::uint32_t, 4> id{};
+    for (std::size_t i = 0; i < order.size(); ++i) id[static_cast<std::size_t>(order[i])] = 0x10 * static_cast<std::uint32_t>(i + 1);
+    for (int o : order) {
+        if (o == 0) put_area(w, id[0], n.special, "Estate Agent");
+        if (o == 1) put_string(w, id[1], n.string, 12, id[0]);
+        if (o == 2) put_area(w, id[2], n.special, "move");
+        if (o == 3) put_string(w, id[3], n.string, 4, id[2]);
+    }
+    put_message(w, 0x50, n.message, id[1], id[3]);
+    return w.finish();
+}
+
+TEST(StreamOwnLayoutTest, ObjectsInAnotherOrderAreLeftToTheGeneralReader) {
+    EXPECT_EQ(in_order({0, 1, 2, 3}), store(*make_message("Estate Agent", "move")));
+    EXPECT_TRUE(retrieve_stored(in_order({0, 1, 2, 3})).has_value());
+    for (const auto& order : {std::vector<int>{0, 2, 1, 3}, std::vector<int>{2, 3, 0, 1}, std::vector<int>{2, 0, 1, 3}}) {
+        const bytes s = in_order(order);
+        const retrieved r = retrieve_bytes(s);
+        ASSERT_NE(r.message, nullptr);
+        EXPECT_EQ(text_of(r.message->client_name()), "Estate Agent");
+        EXPECT_EQ(text_of(r.message->text()), "move");
+        EXPECT_FALSE(retrieve_stored(s).has_value()) << order[0] << order[1] << order[2] << order[3];
+    }
+}
+
+TEST(StreamOwnLayoutTest, EveryChangedByteIsReadAsTheGeneralReaderReadsItOrLeftToIt) {
+    auto shared_area = std::make_shared<MESSAGE>();
+    auto one_text = make_message("", "");
+    one_text->set_text(one_text->client_name());
+    auto voids = std::make_shared<MESSAGE>();
+    voids->set_client_name(nullptr);
+    voids->set_text(nullptr);
+    int taken = 0;
+    int left = 0;
+    for (const bytes& base : {golden_stream(), store(*shared_area), store(*one_text), store(*voids),
+                              store(*make_message("Nestseeker", "", true, true))}) {
+        for (std::size_t i = 0; i < base.size(); ++i) {
+            for (std::uint8_t change : {0x01, 0x02, 0x04, 0x10, 0x80, 0xFF}) {
+                bytes b = base;
+                b[i] ^= change;
+                const auto quick = retrieve_stored(b);
+                if (!quick) {
+                    ++left;
+                    continue;
+                }
+                ++taken;
+                buffer_input in(b);
+                retrieved general;
+                try {
+                    general = retrieve(in);
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << "offset " << i << " ^" << int(change) << ": taken, yet the reader fails: " << e.what();
+                    continue;
+                }
+                ASSERT_NE(general.message, nullptr) << "offset " << i;
+                EXPECT_EQ(in.consumed(), quick->stored->bytes.size()) << "offset " << i;
+                EXPECT_EQ(nestseek_test::graph_difference(*quick->message, *general.message), "")
+                    << "offset " << i << " ^" << int(change);
+                // What was taken is what the writer writes for it, so a
+                // relay may forward it as it came.
+                const auto& kept = quick->stored->bytes;
+                EXPECT_EQ(store(*general.message), bytes(kept.begin(), kept.end()))
+                    << "offset " << i << " ^" << int(change);
+            }
+        }
+    }
+    // Changed characters and flags are still ours; changed framing is not.
+    EXPECT_GT(taken, 0);
+    EXPECT_GT(left, 0);
+}
 
 TEST(StreamBlockTest, LongTextIsSpreadOverBlocksThatNeverExceedTheirCapacity) {
     const auto m = make_message("Estate Agent", std::string(block_capacity + 1000, 'x'));
@@ -568,7 +718,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "Independent retrieve: invalid buffer size."},
         hostile_case{"StreamOverOneMebibyte",
                      [] { return area_over_the_limit(); },
-                     "Independent retrieve: stream too large."},
+                     "Independent retrieve: stream over the limit of 1 MiB."},
+        hostile_case{"MessageOverOneMebibyte",
+                     [] { return store(*make_message("Estate Agent", std::string(1500000, 'm'))); },
+                     "Independent retrieve: stream over the limit of 1 MiB."},
+        hostile_case{"TwoTextsTogetherOverOneMebibyte",
+                     [] { return store(*make_message(std::string(600000, 'c'), std::string(600000, 't'))); },
+                     "Independent retrieve: stream over the limit of 1 MiB."},
         hostile_case{"NegativeTypeCount", [] { return raw({14, 0, 0, 0, 6, 0, 8, 0, 7, 0xFF, 0xFF}); },
                      "Recoverable retrieve: negative type count."},
         hostile_case{"TypeCountBeyondTheStream", [] { return raw({14, 0, 0, 0, 6, 0, 8, 0, 7, 0x7F, 0xFF}); },

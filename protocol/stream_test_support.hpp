@@ -3,6 +3,7 @@
 // and helpers to put streams together by hand.
 #pragma once
 
+#include "protocol/message.hpp"
 #include "protocol/stream_writer.hpp"
 
 #include <cstdint>
@@ -203,6 +204,29 @@ inline std::vector<std::uint8_t> tiny_block_stream(int padding, const std::strin
     w.put_identity(0x20);
     w.put_identity(0x20);
     return w.finish();
+}
+
+// The first difference between two messages' graphs, "" when they have
+// the same texts, capacities, flags and sharing.
+inline std::string graph_difference(const nestseek::MESSAGE& a, const nestseek::MESSAGE& b) {
+    const auto text_difference = [](const char* which, const nestseek::text_ref& x,
+                                    const nestseek::text_ref& y) -> std::string {
+        if ((x == nullptr) != (y == nullptr)) return std::string(which) + ": void in one only";
+        if (!x) return "";
+        if (x->count() != y->count()) return std::string(which) + ": counts differ";
+        if (x->area()->items != y->area()->items) return std::string(which) + ": areas differ";
+        return "";
+    };
+    if (a.over() != b.over()) return "over differs";
+    if (a.my_turn() != b.my_turn()) return "my_turn differs";
+    if (auto d = text_difference("client_name", a.client_name(), b.client_name()); !d.empty()) return d;
+    if (auto d = text_difference("text", a.text(), b.text()); !d.empty()) return d;
+    if (a.client_name() && a.text()) {
+        if ((a.client_name() == a.text()) != (b.client_name() == b.text())) return "one text shared in one only";
+        if ((a.client_name()->area() == a.text()->area()) != (b.client_name()->area() == b.text()->area()))
+            return "one area shared in one only";
+    }
+    return "";
 }
 
 }  // namespace nestseek_test

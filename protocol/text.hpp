@@ -31,6 +31,8 @@ public:
     const std::shared_ptr<CHARACTER_AREA>& area() const { return area_; }
 
     std::string out() const;
+    // The characters, valid while the text keeps its area.
+    std::string_view view() const { return {area_->items.data(), static_cast<std::size_t>(count_)}; }
     bool same_characters(std::string_view s) const;
 
     // New characters, in a new area of capacity count + 1.

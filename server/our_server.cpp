@@ -32,6 +32,9 @@ namespace {
 using nestseek::relay::agent_role;
 using nestseek::relay::seeker_role;
 constexpr std::size_t read_chunk = 64 * 1024;
+// How often, within the send deadline, a waiting client's send queue is
+// looked at.
+constexpr int queue_looks = 8;
 
 // What went wrong with a client's stream, for the diagnostics.
 std::string reason_of(const std::exception& e) {
@@ -75,8 +78,14 @@ struct OUR_SERVER::client_slot {
     clock_type::time_point stream_started{};
     std::vector<std::uint8_t> output;
     std::size_t output_sent = 0;
+    // The last progress of the client in taking its output, and its send
+    // queue in the system as last looked at.
     clock_type::time_point output_moved{};
+    std::size_t queued = 0;
     write_ready writable;
+    // Whether the poller holds the connection's read and write commands.
+    bool reading = false;
+    bool writing = false;
     clock_type::time_point accepted{};
     // A message read while the reading was held, forwarded once it may be.
     std::shared_ptr<MESSAGE> parked;
@@ -173,18 +182,33 @@ void OUR_SERVER::receive() {
     if (held && !was_held_) note("reading held: a client has more than " +
                                  std::to_string(settings_.max_pending_output) + " bytes of output waiting");
     was_held_ = held;
+    // The commands change only where what is watched changes.
     for (auto& slot : connections_) {
         const int fd = slot->socket->descriptor();
-        poll_.remove(fd, slot->connection.get());
-        if (may_read(*slot, held)) poll_.put_read_command(fd, slot->connection.get());
-        if (slot->pending() > 0) poll_.put_write_command(fd, &slot->writable);
+        const bool reading = may_read(*slot, held);
+        if (reading != slot->reading) {
+            if (reading) {
+                poll_.put_read_command(fd, slot->connection.get());
+            } else {
+                poll_.remove(fd, slot->connection.get());
+            }
+            slot->reading = reading;
+        }
+        const bool writing = slot->pending() > 0;
+        if (writing != slot->writing) {
+            if (writing) {
+                poll_.put_write_command(fd, &slot->writable);
+            } else {
+                poll_.remove(fd, &slot->writable);
+            }
+            slot->writing = writing;
+        }
         slot->writable.fired = false;
     }
     wake_->fired = false;
     listener_ready_->fired = false;
     poll_.execute(poll_wait());
     for (auto& slot : connections_) {
-        poll_.remove(slot->socket->descriptor(), &slot->writable);
         if (slot->writable.fired) flush(*slot);
         // A stream already here needs no poll to be read, nor does a
         // message parked while the reading was held.
@@ -210,6 +234,7 @@ void OUR_SERVER::new_client(tcp_socket accepted) {
     slot->accepted = clock_type::now();
     note("client " + std::to_string(slot->number) + " accepted");
     poll_.put_read_command(fd, slot->connection.get());
+    slot->reading = true;
     connections_.push_back(std::move(slot));
 }
 
@@ -233,66 +258,93 @@ std::chrono::milliseconds OUR_SERVER::poll_wait() const {
         if (!held && !slot->input.empty())
             wait = std::min(wait, duration_cast<milliseconds>(slot->stream_started + settings_.stream_deadline - now) +
                                       milliseconds(1));
+        // While output waits, its send queue is looked at now and then.
         if (slot->pending() > 0)
-            wait = std::min(wait, duration_cast<milliseconds>(slot->output_moved + settings_.send_deadline - now) +
-                                      milliseconds(1));
+            wait = std::min({wait, settings_.send_deadline / queue_looks,
+                             duration_cast<milliseconds>(slot->output_moved + settings_.send_deadline - now) +
+                                 milliseconds(1)});
     }
     return std::max(wait, milliseconds(0));
 }
 
-std::shared_ptr<MESSAGE> OUR_SERVER::next_message(client_slot& slot) {
-    // One stream at most per pass: take one already here, else read.
-    std::optional<nestseek::protocol::retrieved> r = slot.input.take();
+std::optional<nestseek::protocol::retrieved> OUR_SERVER::next_message(client_slot& slot) {
+    // One stream at most per pass: take one already here, else receive
+    // once, straight into the client's input.
+    std::optional<nestseek::protocol::retrieved> r = slot.input.take_stored();
     if (!r) {
-        read_buffer_.resize(read_chunk);
-        const auto got = slot.socket->receive_some(read_buffer_);
-        if (!got) return nullptr;
+        const auto got = slot.socket->receive_some(slot.input.space(read_chunk));
+        if (!got) return std::nullopt;
         if (*got == 0) {
             if (slot.input.empty()) throw nestseek::protocol::runtime_io_error(nestseek::protocol::text_no_kind);
             slot.input.fail_at_end();
         }
-        if (slot.input.empty()) slot.stream_started = clock_type::now();
-        slot.input.feed({read_buffer_.data(), *got});
-        r = slot.input.take();
-        if (!r) return nullptr;
+        const auto now = clock_type::now();
+        if (slot.input.empty()) slot.stream_started = now;
+        slot.input.commit(*got);
+        r = slot.input.take_stored();
+        if (!r) return std::nullopt;
+        slot.stream_started = now;
+    } else {
+        slot.stream_started = clock_type::now();
     }
-    slot.stream_started = clock_type::now();
-    if (!r->message) {
+    if (!r->message && !r->stored) {
         note("client " + std::to_string(slot.number) + ": ignored a stream whose root is " + printable(r->root_class));
     }
-    return r->message;
+    return r;
 }
+
+namespace {
+
+std::optional<std::string_view> view_of(const nestseek::text_ref& t) {
+    if (!t) return std::nullopt;
+    return t->view();
+}
+
+}  // namespace
 
 // Handles one waiting connection; false when the pass ends here.
 bool OUR_SERVER::handle(client_slot& slot, bool held) {
+    std::optional<nestseek::protocol::retrieved> r;
     if (slot.parked) {
-        message_in_ = std::move(slot.parked);
+        r.emplace();
+        r->message = std::move(slot.parked);
     } else {
         try {
-            message_in_ = next_message(slot);
+            r = next_message(slot);
         } catch (const std::exception& e) {
             slot.failure = reason_of(e);
             return false;
         }
+        if (!r) return true;
     }
-    if (!message_in_) return true;
-    if (message_in_->over()) {
+    // A message that came in our own layout is looked at where it lies and
+    // forwarded as it came; any other is read into objects.
+    const nestseek::protocol::stored_message* stored = r->stored ? &*r->stored : nullptr;
+    message_in_ = std::move(r->message);
+    if (!stored && !message_in_) return true;
+    if (stored ? stored->over : message_in_->over()) {
         slot.failure = "left";
         return false;
     }
-    const auto& text = message_in_->text();
-    if (text && text->same_characters(agent_role)) {
+    const auto text = stored ? stored->text : view_of(message_in_->text());
+    if (text == agent_role) {
         slot.connection->set_client_name(nestseek::make_text(agent_role));
         estate_agent_connected_ = true;
         say("Estate Agent connected");
         check_ready();
-    } else if (text && text->same_characters(seeker_role)) {
+    } else if (text == seeker_role) {
         slot.connection->set_client_name(nestseek::make_text(seeker_role));
         nestseeker_connected_ = true;
         say("Nestseeker connected");
         check_ready();
     } else if (held) {
-        slot.parked = std::move(message_in_);
+        slot.parked = stored ? stored->make_message() : std::move(message_in_);
+    } else if (stored) {
+        // What was read is what the deep copy would be stored as: those
+        // bytes, with `over` set.
+        forward_.assign(stored->bytes.begin(), stored->bytes.end());
+        forward_[stored->over_at] = 1;
+        send_to_others(stored->client_name.value_or(""), forward_);
     } else {
         message_out_ = message_in_->deep_twin();
         message_out_->set_over(true);
@@ -312,7 +364,10 @@ bool OUR_SERVER::may_read(const client_slot& slot, bool held) const {
 void OUR_SERVER::process_message() {
     // List order; after a pass that had to stop for output piled up, the
     // next begins where it stopped, so a flooder early in the list does
-    // not keep the others waiting for good.
+    // not keep the others waiting for good. Clients found gone while
+    // their output was sent go first, so that their "Gone" comes before
+    // anything read after it.
+    drop_failed();
     const std::size_t n = connections_.size();
     const std::size_t first = next_turn_ < n ? next_turn_ : 0;
     next_turn_ = 0;
@@ -345,24 +400,56 @@ void OUR_SERVER::check_ready() {
 }
 
 void OUR_SERVER::broadcast() {
-    const std::string name = text_of(message_out_->client_name());
     const auto bytes = nestseek::protocol::store(*message_out_);
+    send_to_others(view_of(message_out_->client_name()).value_or(""), bytes);
+}
+
+// To every registered connection whose role differs from `sender`.
+void OUR_SERVER::send_to_others(std::string_view sender, std::span<const std::uint8_t> bytes) {
     for (auto& slot : connections_) {
         const auto& role = slot->connection->client_name();
         // A connection that has not registered has no role and gets nothing.
-        if (!role || role->same_characters(name) || !slot->failure.empty()) continue;
+        if (!role || role->same_characters(sender) || !slot->failure.empty()) continue;
         queue(*slot, bytes);
     }
 }
 
-void OUR_SERVER::queue(client_slot& slot, const std::vector<std::uint8_t>& bytes) {
-    if (slot.pending() == 0) {
-        slot.output.clear();
-        slot.output_sent = 0;
-        slot.output_moved = clock_type::now();
+void OUR_SERVER::queue(client_slot& slot, std::span<const std::uint8_t> bytes) {
+    if (slot.pending() > 0) {
+        slot.output.insert(slot.output.end(), bytes.begin(), bytes.end());
+        flush(slot);
+        return;
     }
+    // Nothing waits: straight to the socket, and only what it does not
+    // take now is kept.
+    slot.output.clear();
+    slot.output_sent = 0;
+    try {
+        bytes = bytes.subspan(slot.socket->send_some(bytes));
+    } catch (const std::exception& e) {
+        slot.failure = reason_of(e);
+        return;
+    }
+    if (bytes.empty()) return;
+    moved(slot);
     slot.output.insert(slot.output.end(), bytes.begin(), bytes.end());
-    flush(slot);
+}
+
+// The client took some of its output: the clock of its send deadline
+// starts again from here.
+void OUR_SERVER::moved(client_slot& slot) {
+    slot.output_moved = clock_type::now();
+    slot.queued = slot.socket->unsent().value_or(0);
+}
+
+// Whether the client took anything from its send queue in the system
+// since the last look: also progress, though no write followed yet (the
+// system lets the relay write again only once a good part is free).
+void OUR_SERVER::look_at_queue(client_slot& slot, clock_type::time_point now) {
+    const auto queued = slot.socket->unsent();
+    if (!queued) return;
+    if (*queued < slot.queued) slot.output_moved = now;
+    slot.queued = *queued;
 }
 
 void OUR_SERVER::flush(client_slot& slot) {
@@ -370,10 +457,7 @@ void OUR_SERVER::flush(client_slot& slot) {
     try {
         const std::size_t n = slot.socket->send_some(
             std::span<const std::uint8_t>(slot.output).subspan(slot.output_sent));
-        if (n > 0) {
-            slot.output_sent += n;
-            slot.output_moved = clock_type::now();
-        }
+        slot.output_sent += n;
         // What was sent goes, so a client that never quite catches up does
         // not make the buffer grow.
         if (slot.output_sent == slot.output.size()) {
@@ -383,6 +467,7 @@ void OUR_SERVER::flush(client_slot& slot) {
             slot.output.erase(slot.output.begin(), slot.output.begin() + static_cast<std::ptrdiff_t>(slot.output_sent));
             slot.output_sent = 0;
         }
+        if (n > 0 && slot.pending() > 0) moved(slot);
     } catch (const std::exception& e) {
         slot.failure = reason_of(e);
     }
@@ -431,20 +516,29 @@ bool OUR_SERVER::make_room() {
 // middle of a stream or stopped taking their output.
 void OUR_SERVER::sweep() {
     const auto now = clock_type::now();
-    for (std::size_t i = 0; i < connections_.size();) {
-        client_slot& slot = *connections_[i];
+    for (auto& each : connections_) {
+        client_slot& slot = *each;
         if (slot.failure.empty() && !slot.connection->client_name() &&
             now - slot.accepted > settings_.register_deadline)
             slot.failure = "not registered within " + std::to_string(settings_.register_deadline.count()) + " ms";
         if (slot.failure.empty() && !held_since_ && !slot.input.empty() &&
             now - slot.stream_started > settings_.stream_deadline)
             slot.failure = "stream left unfinished for " + std::to_string(settings_.stream_deadline.count()) + " ms";
-        if (slot.failure.empty() && slot.pending() > 0 && now - slot.output_moved > settings_.send_deadline)
-            slot.failure = "took none of its output for " + std::to_string(settings_.send_deadline.count()) + " ms";
-        if (slot.failure.empty()) {
+        if (slot.failure.empty() && slot.pending() > 0) {
+            look_at_queue(slot, now);
+            if (now - slot.output_moved > settings_.send_deadline)
+                slot.failure = "took none of its output for " + std::to_string(settings_.send_deadline.count()) + " ms";
+        }
+    }
+    drop_failed();
+}
+
+void OUR_SERVER::drop_failed() {
+    for (std::size_t i = 0; i < connections_.size();) {
+        if (connections_[i]->failure.empty()) {
             ++i;
         } else {
-            remove(i, slot.failure);
+            remove(i, connections_[i]->failure);
         }
     }
 }
@@ -464,7 +558,7 @@ void OUR_SERVER::down() noexcept {
             }
             slot->output.insert(slot->output.end(), bytes.begin(), bytes.end());
         }
-        const auto until = clock_type::now() + std::chrono::seconds(2);
+        const auto until = clock_type::now() + settings_.down_grace;
         for (;;) {
             std::vector<pollfd> waiting;
             for (auto& slot : connections_) {

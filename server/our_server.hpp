@@ -3,12 +3,12 @@
 // connection in list order: a role name registers the role ("Halleluja" to
 // every registered connection once both roles were seen), `over` means the
 // client leaves, anything else goes, with `over` set, to the connections of
-// the other role. Sockets are non-blocking; a client that sends garbage,
-// stalls, vanishes or does not register in time is dropped alone. When a
-// registered client goes, however it goes, the clients of the other role
-// get "Gone" with its role. A client
-// slow to take its output holds back the reading of all, not the others'
-// output.
+// the other role (a message in our own layout as the very bytes that came,
+// with the `over` byte set). Sockets are non-blocking; a client that sends
+// garbage, stalls, vanishes or does not register in time is dropped alone.
+// When a registered client goes, however it goes, the clients of the other
+// role get "Gone" with its role. A client slow to take its output holds
+// back the reading of all, not the others' output.
 #pragma once
 
 #include "protocol/connection.hpp"
@@ -22,7 +22,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nestlink {
@@ -35,10 +37,14 @@ struct server_settings {
     std::chrono::milliseconds poll_timeout{15000};
     // A stream begun must be complete within this time.
     std::chrono::milliseconds stream_deadline{10000};
-    // Output waiting for a client must move within this time.
+    // A client with output waiting must take some of it within this time
+    // (a write that goes through, or its send queue in the system getting
+    // shorter).
     std::chrono::milliseconds send_deadline{10000};
     // A client must register within this time of its acceptance.
     std::chrono::milliseconds register_deadline{10000};
+    // When the server ends, the clients have this long to take "Down".
+    std::chrono::milliseconds down_grace{2000};
     // When all are taken, a newcomer takes the place of the oldest client
     // that has not registered; registered clients keep theirs.
     std::size_t max_connections = 16;
@@ -95,12 +101,16 @@ private:
     void broadcast();
     bool handle(client_slot& slot, bool held);
     bool may_read(const client_slot& slot, bool held) const;
-    std::shared_ptr<MESSAGE> next_message(client_slot& slot);
-    void queue(client_slot& slot, const std::vector<std::uint8_t>& bytes);
+    std::optional<nestseek::protocol::retrieved> next_message(client_slot& slot);
+    void send_to_others(std::string_view sender, std::span<const std::uint8_t> bytes);
+    void queue(client_slot& slot, std::span<const std::uint8_t> bytes);
     void flush(client_slot& slot);
+    void moved(client_slot& slot);
+    void look_at_queue(client_slot& slot, std::chrono::steady_clock::time_point now);
     void remove(std::size_t index, const std::string& reason);
     void announce_gone(const std::string& a_role);
     void sweep();
+    void drop_failed();
     bool make_room();
     bool congested() const;
     void down() noexcept;
@@ -122,7 +132,7 @@ private:
     std::unique_ptr<wake_command> wake_;
     std::unique_ptr<wake_command> listener_ready_;
     std::atomic<bool> stop_requested_{false};
-    std::vector<std::uint8_t> read_buffer_;
+    std::vector<std::uint8_t> forward_;  // the copy being forwarded
     // Since when no client is read because one has too much output waiting.
     std::optional<std::chrono::steady_clock::time_point> held_since_;
     std::size_t next_turn_ = 0;  // where the next walk of the list begins

@@ -4,6 +4,8 @@
 #include "protocol/stream_format.hpp"
 #include "protocol/stream_test_support.hpp"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <map>
@@ -14,10 +16,7 @@ namespace {
 
 TEST(ServerTest, BothRolesRegisteredGiveHallelujaToBoth) {
     running_server server;
-    auto agent = join(server, "Estate Agent");
-    auto seeker = join(server, "Nestseeker");
-    agent->expect("", "Halleluja");
-    seeker->expect("", "Halleluja");
+    auto [agent, seeker] = greeted_players(server);
     EXPECT_EQ(server.console(2), (std::vector<std::string>{"Estate Agent connected", "Nestseeker connected"}));
 }
 
@@ -25,10 +24,7 @@ TEST(ServerTest, AJoiningClientIsAcceptedWithoutWaitingForThePollTimeout) {
     // The listener is polled with the clients: with an hour's poll timeout
     // the second client is still accepted and registered at once.
     running_server server([](nestlink::server_settings& s) { s.poll_timeout = std::chrono::hours(1); });
-    auto agent = join(server, "Estate Agent");
-    auto seeker = join(server, "Nestseeker");
-    agent->expect("", "Halleluja");
-    seeker->expect("", "Halleluja");
+    auto [agent, seeker] = greeted_players(server);
 }
 
 TEST(ServerTest, MovesGoOnlyToTheOtherRoleWithOverSet) {
@@ -57,10 +53,7 @@ TEST(ServerTest, MovesGoOnlyToTheOtherRoleWithOverSet) {
 
 TEST(ServerTest, TheForwardedCopyKeepsTheOriginalsSharing) {
     running_server server;
-    auto agent = join(server, "Estate Agent");
-    auto seeker = join(server, "Nestseeker");
-    agent->expect("", "Halleluja");
-    seeker->expect("", "Halleluja");
+    auto [agent, seeker] = greeted_players(server);
     test_client visitor(server.port());
     // Two empty texts over one area: four objects.
     const MESSAGE fresh;
@@ -80,12 +73,87 @@ TEST(ServerTest, TheForwardedCopyKeepsTheOriginalsSharing) {
     }
 }
 
+// What a client sends and how it is laid out on the wire; whatever the
+// layout, the copy that arrives is what our writer writes for the message
+// with `over` set.
+struct forward_case {
+    const char* label;
+    std::function<std::shared_ptr<MESSAGE>()> make;
+    protocol::stream_layout layout;
+};
+
+void PrintTo(const forward_case& c, std::ostream* os) { *os << c.label; }
+
+protocol::stream_layout other_layout() {
+    protocol::stream_layout l;
+    l.special = 11;
+    l.boolean = 12;
+    l.character = 13;
+    l.integer = 14;
+    l.string = 15;
+    l.message = 16;
+    l.system_type_count = 20;
+    l.first_identity = 0x100;
+    l.identity_step = 8;
+    return l;
+}
+
+std::shared_ptr<MESSAGE> shared_area_move() {
+    auto m = std::make_shared<MESSAGE>();
+    m->set_client_name(nestseek::make_text("Estate Agent"));
+    auto area = m->client_name()->area();
+    m->set_text(std::make_shared<nestseek::STRING>(area, 6));  // "Estate", over the same area
+    return m;
+}
+
+std::shared_ptr<MESSAGE> one_text_twice() {
+    auto m = std::make_shared<MESSAGE>();
+    m->set_client_name(nestseek::make_text("x"));
+    m->set_text(m->client_name());
+    return m;
+}
+
+class ServerForwardTest : public ::testing::TestWithParam<forward_case> {};
+
+TEST_P(ServerForwardTest, TheCopyIsWhatTheWriterWritesForTheMessageWithOverSet) {
+    running_server server;
+    auto [agent, seeker] = greeted_players(server);
+    const auto m = GetParam().make();
+    test_client visitor(server.port());
+    visitor.send_bytes(protocol::store(*m, GetParam().layout));
+    auto copy = m->deep_twin();
+    copy->set_over(true);
+    const auto expected = protocol::store(*copy);
+    std::vector<std::uint8_t> arrived(expected.size());
+    ASSERT_TRUE(seeker->socket().receive_exact(arrived.data(), arrived.size()));
+    EXPECT_EQ(arrived, expected);
+    // Nothing more came with it.
+    visitor.send("Estate Agent", "next");
+    seeker->expect("Estate Agent", "next");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ServerForwardTest,
+    ::testing::Values(
+        forward_case{"Move", [] { return nestseek::make_message("Estate Agent", "move 7 \x80", false, true); }, {}},
+        forward_case{"MoveInAnotherLayout",
+                     [] { return nestseek::make_message("Estate Agent", "move 7 \x80", false, true); }, other_layout()},
+        forward_case{"SharedArea", shared_area_move, {}},
+        forward_case{"SharedAreaInAnotherLayout", shared_area_move, other_layout()},
+        forward_case{"OneTextTwice", one_text_twice, {}},
+        forward_case{"VoidText",
+                     [] {
+                         auto m = nestseek::make_message("Estate Agent", "");
+                         m->set_text(nullptr);
+                         return m;
+                     },
+                     {}},
+        forward_case{"LongText", [] { return nestseek::make_message("Estate Agent", std::string(300000, 'l')); }, {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(ServerTest, ATinyBlockStreamIsForwardedWhole) {
     running_server server;
-    auto agent = join(server, "Estate Agent");
-    auto seeker = join(server, "Nestseeker");
-    agent->expect("", "Halleluja");
-    seeker->expect("", "Halleluja");
+    auto [agent, seeker] = greeted_players(server);
     // Just under a mebibyte in some 140,000 blocks; one text named twice.
     agent->send_bytes(nestseek_test::tiny_block_stream(24000, "tiny"));
     agent->send("Estate Agent", "after");
@@ -119,10 +187,7 @@ TEST(ServerTest, RoleTextsRegisterAndAreNeverForwarded) {
 
 TEST(ServerTest, LeaveAndReconnect) {
     running_server server;
-    auto agent = join(server, "Estate Agent");
-    auto seeker = join(server, "Nestseeker");
-    agent->expect("", "Halleluja");
-    seeker->expect("", "Halleluja");
+    auto [agent, seeker] = greeted_players(server);
     seeker->leave();
     EXPECT_EQ(server.console(3).back(), "Client disconnected.");
     EXPECT_TRUE(seeker->closed_by_server());
@@ -159,10 +224,7 @@ TEST(ServerTest, AClientThatNeverRegistersGetsNothingAndHarmsNobody) {
 
 TEST(ServerTest, AStreamWhoseRootIsNoMessageIsIgnored) {
     running_server server;
-    auto agent = join(server, "Estate Agent");
-    auto seeker = join(server, "Nestseeker");
-    agent->expect("", "Halleluja");
-    seeker->expect("", "Halleluja");
+    auto [agent, seeker] = greeted_players(server);
     // A text alone: a STRING root.
     const nestseek_test::numbering n;
     protocol::block_writer w;
@@ -213,6 +275,7 @@ TEST(ServerTest, WireTextInADiagnosticIsEscapedAndCut) {
 struct fault_case {
     const char* label;
     std::function<void(test_client&)> act;
+    const char* reason = nullptr;  // how the drop is logged, from its start
 };
 
 void PrintTo(const fault_case& c, std::ostream* os) { *os << c.label; }
@@ -227,10 +290,7 @@ class ServerFaultTest : public ::testing::TestWithParam<fault_case> {};
 
 TEST_P(ServerFaultTest, DropsThatClientOnlyAndGoesOnRelaying) {
     running_server server;
-    auto agent = join(server, "Estate Agent");
-    auto seeker = join(server, "Nestseeker");
-    agent->expect("", "Halleluja");
-    seeker->expect("", "Halleluja");
+    auto [agent, seeker] = greeted_players(server);
     auto bad = join(server, "Nestseeker");  // registered, so it would get traffic
     agent->expect("", "Halleluja");
     seeker->expect("", "Halleluja");
@@ -246,29 +306,39 @@ TEST_P(ServerFaultTest, DropsThatClientOnlyAndGoesOnRelaying) {
     seeker->send("Nestseeker", "");
     agent->expect("Nestseeker", "");
     EXPECT_EQ(server.console_size(), 4u);
+    if (GetParam().reason != nullptr) {
+        EXPECT_TRUE(server.wait_note(std::string("client 3 dropped: ") + GetParam().reason));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ServerFaultTest,
     ::testing::Values(
         fault_case{"LeftWithOver", [](test_client& c) { c.leave(); }},
-        fault_case{"Garbage", [](test_client& c) { c.send_bytes({'G', 'E', 'T', ' ', '/'}); }},
-        fault_case{"ClosedWithoutOver", [](test_client& c) { c.close(); }},
+        fault_case{"Garbage", [](test_client& c) { c.send_bytes({'G', 'E', 'T', ' ', '/'}); },
+                   "retrieval error: invalid retrieve type"},
+        fault_case{"ClosedWithoutOver", [](test_client& c) { c.close(); },
+                   "runtime I/O error: Retrieve: unable to read type of storable."},
         fault_case{"Reset",
                    [](test_client& c) {
                        const linger reset{1, 0};
                        ::setsockopt(c.socket().descriptor(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
                        c.close();
-                   }},
+                   },
+                   "socket error: recv: Connection reset"},
         fault_case{"ClosedInsideAStream",
                    [](test_client& c) {
                        c.send_bytes(golden_prefix(200));
                        c.close();
-                   }},
-        fault_case{"HalfAStreamPastTheDeadline", [](test_client& c) { c.send_bytes(golden_prefix(300)); }},
-        fault_case{"OnlyTheKindByte", [](test_client& c) { c.send_bytes({14}); }},
-        fault_case{"HugeBlockLength", [](test_client& c) { c.send_bytes({14, 0x7F, 0xFF, 0xFF, 0xFF}); }},
-        fault_case{"EmptyBlock", [](test_client& c) { c.send_bytes({14, 0, 0, 0, 0}); }},
+                   },
+                   "I/O error"},
+        fault_case{"HalfAStreamPastTheDeadline", [](test_client& c) { c.send_bytes(golden_prefix(300)); },
+                   "stream left unfinished for 300 ms"},
+        fault_case{"OnlyTheKindByte", [](test_client& c) { c.send_bytes({14}); }, "stream left unfinished for 300 ms"},
+        fault_case{"HugeBlockLength", [](test_client& c) { c.send_bytes({14, 0x7F, 0xFF, 0xFF, 0xFF}); },
+                   "retrieval error: Independent retrieve: invalid buffer size."},
+        fault_case{"EmptyBlock", [](test_client& c) { c.send_bytes({14, 0, 0, 0, 0}); },
+                   "retrieval error: Independent retrieve: invalid buffer size."},
         fault_case{"StreamOverOneMebibyte",
                    [](test_client& c) {
                        // Valid blocks of a text that never ends.
@@ -282,17 +352,31 @@ INSTANTIATE_TEST_SUITE_P(
                        } catch (const std::exception&) {
                            // The server may close before it has all.
                        }
-                   }},
-        fault_case{"ItemCountBeyondTheStream",
+                   },
+                   "retrieval error: Independent retrieve: stream over the limit of 1 MiB."},
+        fault_case{"MessageOverOneMebibyte",
+                   [](test_client& c) {
+                       try {
+                           c.send("Nestseeker", std::string(1500000, 'm'));
+                       } catch (const std::exception&) {
+                           // The server may close before it has all.
+                       }
+                   },
+                   "retrieval error: Independent retrieve: stream over the limit of 1 MiB."},
+        fault_case{"ItemCountBeyondTheLimit",
                    [](test_client& c) {
                        auto b = golden_prefix(438);
                        b[316 - 8] = 0x7F;  // the first area's item count
                        c.send_bytes(b);
-                   }}),
+                   },
+                   "retrieval error: Independent retrieve: stream over the limit of 1 MiB."}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ServerTest, AClientThatReadsNothingIsDroppedNotWaitedFor) {
-    running_server server([](nestlink::server_settings& s) { s.max_pending_output = 512 * 1024; });
+    running_server server([](nestlink::server_settings& s) {
+        s.max_pending_output = 512 * 1024;
+        s.send_deadline = 200ms;
+    });
     auto agent = join(server, "Estate Agent");
     auto seeker = join(server, "Nestseeker");
     auto sleeper = join(server, "Nestseeker");
@@ -308,12 +392,62 @@ TEST(ServerTest, AClientThatReadsNothingIsDroppedNotWaitedFor) {
         const auto m = seeker->receive();
         ASSERT_EQ(m->text()->count(), 200000);
     }
-    EXPECT_TRUE(server.wait_note("took none of its output"));
+    EXPECT_TRUE(server.wait_note("took none of its output for 200 ms"));
     const auto lines = server.console(4);
     EXPECT_EQ(lines.back(), "Client disconnected.");
     EXPECT_EQ(server.console_size(), 4u) << "more than the sleeper was dropped";
     agent->send("Estate Agent", "still here");
     seeker->expect("Estate Agent", "still here");
+}
+
+TEST(ServerTest, AReaderThatTakesALittleNowAndThenIsKeptAndDroppedOnlyOnceItTakesNothing) {
+    // The shipped 10 s with a little taken every few seconds, scaled down:
+    // far too little for the relay to write again in between, but some
+    // each time.
+    constexpr auto deadline = 200ms;
+    running_server server([&](nestlink::server_settings& s) { s.send_deadline = deadline; });
+    auto agent = join(server, "Estate Agent");
+    // A small receive buffer from the start, so that the relay's output
+    // piles up soon and each read takes only a little.
+    protocol::unique_fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int small = 16 * 1024;
+    ASSERT_EQ(::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(server.port()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    protocol::tcp_socket reader(std::move(fd));
+    protocol::independent_store(*nestseek::make_message("Nestseeker", "Nestseeker"), reader);
+    agent->expect("", "Halleluja");
+    EXPECT_EQ(text_of(protocol::retrieve_from(reader).message->text()), "Halleluja");
+    // Far more than the system's buffers hold.
+    std::thread flood([&] {
+        try {
+            const auto big = nestseek::make_message("Estate Agent", std::string(100000, 'm'));
+            for (int i = 0; i < 60; ++i) agent->send(*big);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the agent could not send: " << e.what();
+        }
+    });
+    // Two deadlines long, what has come (a little) every quarter deadline.
+    std::vector<std::uint8_t> some(64 * 1024);
+    std::size_t taken = 0;
+    const auto until = std::chrono::steady_clock::now() + 2 * deadline;
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(deadline / 4);
+        const auto n = reader.receive_some(some);
+        ASSERT_TRUE(n.has_value() && *n > 0);
+        taken += *n;
+    }
+    EXPECT_LT(taken, 512 * 1024u) << "the reader took more than a little";
+    for (const auto& note : server.notes()) EXPECT_EQ(note.find("took none"), std::string::npos) << note;
+    EXPECT_EQ(server.console_size(), 2u) << "the reader was dropped";
+    // Taking nothing at all, it goes.
+    EXPECT_TRUE(server.wait_note("took none of its output for 200 ms"));
+    EXPECT_EQ(server.console(3).back(), "Client disconnected.");
+    flood.join();
+    agent->expect("Nestseeker", "Gone");
 }
 
 // Connections that hold their slot without registering.
@@ -334,14 +468,18 @@ TEST_P(ServerCrowdTest, ANewcomerIsRegisteredPromptlyAndPlayersKeepTheirPlaces) 
         s.stream_deadline = 60s;
     });
     auto seeker = join(server, "Nestseeker");
+    // The crowd comes in groups no larger than the listen backlog, each
+    // once the one before is in: no connection is lost and tried again
+    // by the system a second later. The seeker was client 1.
+    const int backlog = nestlink::server_settings{}.backlog;
     std::vector<std::unique_ptr<test_client>> crowd;
     for (int i = 0; i < GetParam().count; ++i) {
         crowd.push_back(std::make_unique<test_client>(server.port()));
         if (GetParam().sent > 0) crowd.back()->send_bytes(golden_prefix(GetParam().sent));
+        if ((i + 1) % backlog == 0 || i + 1 == GetParam().count) {
+            ASSERT_TRUE(server.wait_note("client " + std::to_string(i + 2) + " accepted"));
+        }
     }
-    // The whole crowd is in (the seeker was client 1), so the newcomer's
-    // connect does not queue behind it.
-    ASSERT_TRUE(server.wait_note("client " + std::to_string(GetParam().count + 1) + " accepted"));
     const std::size_t before = server.console_size();
     const auto start = std::chrono::steady_clock::now();
     test_client newcomer(server.port());
@@ -410,8 +548,8 @@ TEST(ServerTest, AFlooderIsHeldBackToTheSpeedOfASlowButSteadyReader) {
     });
     std::size_t most = 0;
     for (int i = 0; i < count; ++i) {
-        // Some 30 MB/s: far slower than the flood.
-        std::this_thread::sleep_for(3ms);
+        // Some 50 MB/s: far slower than the flood.
+        std::this_thread::sleep_for(2ms);
         const auto m = reader->receive();
         const std::string text = text_of(m->text());
         if (text.size() != size || text.substr(0, text.find(':')) != std::to_string(i)) {
@@ -434,8 +572,12 @@ TEST(ServerTest, AFlooderIsHeldBackToTheSpeedOfASlowButSteadyReader) {
 TEST(ServerTest, StreamsHeldBackByASleeperAreNotDroppedAsUnfinished) {
     // Two agents send at once, so one has a stream half read when the
     // other's message fills the sleeper's output and the reading stops for
-    // the send deadline (2 s), far longer than the stream deadline (300 ms).
-    running_server server([](nestlink::server_settings& s) { s.max_pending_output = 256 * 1024; });
+    // the send deadline, four times the stream deadline.
+    running_server server([](nestlink::server_settings& s) {
+        s.max_pending_output = 256 * 1024;
+        s.stream_deadline = 150ms;
+        s.send_deadline = 600ms;
+    });
     auto first = join(server, "Estate Agent");
     auto second = join(server, "Estate Agent");
     auto seeker = join(server, "Nestseeker");
@@ -526,9 +668,11 @@ TEST(ServerTest, ConnectionsBeyondTheCapAreClosedAtOnce) {
 }
 
 TEST(ServerTest, StoppingTellsEveryClientDownEvenWhenOneTakesNothing) {
+    // The sleeper is given the whole grace period to take its "Down".
     running_server server([](nestlink::server_settings& s) {
         s.max_pending_output = 64 * 1024 * 1024;
         s.send_deadline = 60s;
+        s.down_grace = 200ms;
     });
     auto agent = join(server, "Estate Agent");
     auto sleeper = join(server, "Nestseeker");
@@ -547,10 +691,7 @@ TEST(ServerTest, StoppingTellsEveryClientDownEvenWhenOneTakesNothing) {
 
 TEST(ServerTest, SoakReturnsToItsBaseline) {
     running_server server;
-    auto agent = join(server, "Estate Agent");
-    auto seeker = join(server, "Nestseeker");
-    agent->expect("", "Halleluja");
-    seeker->expect("", "Halleluja");
+    auto [agent, seeker] = greeted_players(server);
     const std::size_t baseline = open_descriptors();
     std::size_t lines = server.console_size();
     const std::size_t memory_baseline = nestseek_test::live_allocated_bytes();

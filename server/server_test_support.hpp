@@ -115,6 +115,19 @@ inline std::unique_ptr<test_client> join(running_server& server, const std::stri
     return c;
 }
 
+// An agent and a seeker, registered and greeted.
+struct players {
+    std::unique_ptr<test_client> agent;
+    std::unique_ptr<test_client> seeker;
+};
+
+inline players greeted_players(running_server& server) {
+    players p{join(server, "Estate Agent"), join(server, "Nestseeker")};
+    p.agent->expect("", "Halleluja");
+    p.seeker->expect("", "Halleluja");
+    return p;
+}
+
 inline std::size_t open_descriptors() {
     std::size_t n = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;

@@ -1,13 +1,18 @@
-// Round-trip latency through nestlink_server against a minimal byte relay
-// on the same four hops (agent, relay, seeker, relay, agent), with a direct
-// loopback ping-pong for information; then the relay's CPU for one stream
-// in tiny blocks against one as long in large blocks, and while idle.
-// Each side answers in a thread of its own. The two relays run side by side
-// and take turns in short batches, so a load that comes and goes on the
-// machine falls on both alike.
-//   build/bench/protocol/relay_latency [round_trips]
-// Exits 1 when a goal is missed: relay p50 within 1.25 times the byte
-// relay's, relay CPU for the tiny-block stream within 2 times the other's.
+// Round-trip latency and CPU per relayed message of nestlink_server against
+// a minimal poll byte relay on the same four hops (agent, relay, seeker,
+// relay, agent), with a direct loopback ping-pong for information; then the
+// relay's CPU for one stream in tiny blocks against one as long in large
+// blocks, and while idle. Each side answers in a thread of its own. The
+// two relays run side by side and take turns in short batches, round after
+// round, so a load that comes and goes on the machine falls on both alike;
+// in each round both run on the same processor, another one each round.
+// The goals hold for the median of the rounds.
+//   build/bench/protocol/relay_latency [round_trips_per_round [rounds]] [--latency-only]
+// --latency-only leaves out the block and idle figures (for a profile of
+// the relaying alone). Exits 1 when a goal is missed: relay p50 within 1.15
+// times the byte relay's and relay CPU per message within 1.3 times the
+// byte relay's (medians of at least 5 rounds), relay CPU for the
+// tiny-block stream within 2 times the other's.
 #include "protocol/socket.hpp"
 #include "protocol/socket_stream.hpp"
 #include "protocol/stream_test_support.hpp"
@@ -16,6 +21,7 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -25,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -33,8 +40,9 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 namespace protocol = nestseek::protocol;
 
-constexpr double latency_goal = 1.25;
-constexpr double cpu_goal = 2.0;
+constexpr double latency_goal = 1.15;
+constexpr double message_cpu_goal = 1.3;
+constexpr double block_cpu_goal = 2.0;
 
 struct figures {
     double p50_us;
@@ -197,11 +205,59 @@ double relay_cpu_for(const std::vector<std::uint8_t>& stream, int times) {
     return used;
 }
 
+// The processors this process may run on.
+std::vector<int> usable_cpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set)) cpus.push_back(c);
+    return cpus;
+}
+
+void run_on(std::thread& t, int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    ::pthread_setaffinity_np(t.native_handle(), sizeof set, &set);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One round's figures: latencies in microseconds, CPU per relayed message
+// in microseconds.
+struct round_figures {
+    figures relay;
+    figures floor;
+    figures direct;
+    double relay_cpu_us;
+    double floor_cpu_us;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
-    constexpr int batches = 20;
+    int trips = 2000;
+    int rounds = 9;
+    bool latency_only = false;
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--latency-only") {
+            latency_only = true;
+        } else {
+            numbers.push_back(std::atoi(argv[i]));
+        }
+    }
+    if (numbers.size() > 0) trips = std::max(200, numbers[0]);
+    if (numbers.size() > 1) rounds = std::max(5, numbers[1]);
+    constexpr int batches = 10;
+    const int per_batch = trips / batches;
     protocol::ignore_sigpipe();
     const auto agent_bytes = protocol::store(*nestseek::make_message("Estate Agent", ""));
     const auto seeker_bytes = protocol::store(*nestseek::make_message("Nestseeker", "12"));
@@ -220,45 +276,115 @@ int main(int argc, char** argv) {
     // Direct: the agent's socket and the accepted one talk without a relay.
     auto a = protocol::tcp_socket::connect_to("127.0.0.1", listener.port());
     auto b = accept_from(listener);
-    std::vector<double> direct_us;
-
-    std::vector<double> relay_us;
-    std::vector<double> floor_us;
-    const double relay_cpu_before = thread_cpu_seconds(relay);
-    const double floor_cpu_before = thread_cpu_seconds(floor_thread);
-    // Warm up both, then take turns.
-    std::vector<double> warm;
-    through_server.batch(200, warm);
-    through_floor.batch(200, warm);
-    for (int i = 0; i < batches; ++i) {
-        through_server.batch(rounds / batches, relay_us);
-        through_floor.batch(rounds / batches, floor_us);
+    const auto direct_batch = [&](int n, std::vector<double>& us) {
         std::thread peer([&] {
-            for (int j = 0; j < rounds / batches; ++j) {
+            for (int j = 0; j < n; ++j) {
                 expect_message(b);
                 b.send_all(seeker_bytes);
             }
         });
-        for (int j = 0; j < rounds / batches; ++j) {
+        for (int j = 0; j < n; ++j) {
             const auto start = clock_type::now();
             a.send_all(agent_bytes);
             expect_message(a);
-            direct_us.push_back(std::chrono::duration<double, std::micro>(clock_type::now() - start).count());
+            us.push_back(std::chrono::duration<double, std::micro>(clock_type::now() - start).count());
         }
         peer.join();
+    };
+
+    // Warm up both, then take turns: within a round the two relays
+    // alternate batch by batch, and which goes first alternates too.
+    std::vector<double> warm;
+    through_server.batch(200, warm);
+    through_floor.batch(200, warm);
+    std::vector<round_figures> results;
+    const std::vector<int> cpus = usable_cpus();
+    for (int round = 0; round < rounds; ++round) {
+        // Both relays on one processor for the round, a different one each
+        // round: how fast the processor it lands on happens to be is not
+        // the relay's. They never run at once, so neither waits for the
+        // other.
+        if (!cpus.empty()) {
+            const int cpu = cpus[static_cast<std::size_t>(round) % cpus.size()];
+            run_on(relay, cpu);
+            run_on(floor_thread, cpu);
+        }
+        std::vector<double> relay_us;
+        std::vector<double> floor_us;
+        std::vector<double> direct_us;
+        const double relay_cpu_before = thread_cpu_seconds(relay);
+        const double floor_cpu_before = thread_cpu_seconds(floor_thread);
+        for (int i = 0; i < batches; ++i) {
+            if (i % 2 == 0) {
+                through_server.batch(per_batch, relay_us);
+                through_floor.batch(per_batch, floor_us);
+            } else {
+                through_floor.batch(per_batch, floor_us);
+                through_server.batch(per_batch, relay_us);
+            }
+            direct_batch(per_batch, direct_us);
+        }
+        const double relay_cpu = thread_cpu_seconds(relay) - relay_cpu_before;
+        const double floor_cpu = thread_cpu_seconds(floor_thread) - floor_cpu_before;
+        // Each round trip is two relayed messages.
+        results.push_back({summarise(relay_us), summarise(floor_us), summarise(direct_us),
+                           relay_cpu * 1e6 / (2.0 * static_cast<double>(relay_us.size())),
+                           floor_cpu * 1e6 / (2.0 * static_cast<double>(floor_us.size()))});
     }
-    const double relay_cpu = thread_cpu_seconds(relay) - relay_cpu_before;
-    const double floor_cpu = thread_cpu_seconds(floor_thread) - floor_cpu_before;
+
+    std::printf("round trips:             %d per relay in each of %d rounds (streams of %zu and %zu bytes)\n",
+                per_batch * batches, rounds, agent_bytes.size(), seeker_bytes.size());
+    std::printf("round  p50 server  p50 byte relay  ratio   p99 server  p99 byte relay   CPU/msg server  "
+                "CPU/msg byte relay  ratio   p50 direct\n");
+    std::vector<double> p50_ratios;
+    std::vector<double> cpu_ratios;
+    std::vector<double> relay_p50s;
+    std::vector<double> floor_p50s;
+    std::vector<double> relay_cpus;
+    std::vector<double> floor_cpus;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const round_figures& f = results[i];
+        p50_ratios.push_back(f.relay.p50_us / f.floor.p50_us);
+        cpu_ratios.push_back(f.relay_cpu_us / std::max(f.floor_cpu_us, 1e-6));
+        relay_p50s.push_back(f.relay.p50_us);
+        floor_p50s.push_back(f.floor.p50_us);
+        relay_cpus.push_back(f.relay_cpu_us);
+        floor_cpus.push_back(f.floor_cpu_us);
+        std::printf("%5zu  %7.1f us  %11.1f us  %5.2f  %8.1f us  %11.1f us   %10.1f us  %14.1f us  %5.2f  %8.1f us\n",
+                    i + 1, f.relay.p50_us, f.floor.p50_us, p50_ratios.back(), f.relay.p99_us, f.floor.p99_us,
+                    f.relay_cpu_us, f.floor_cpu_us, cpu_ratios.back(), f.direct.p50_us);
+    }
+    const double p50_ratio = median(p50_ratios);
+    const double cpu_ratio = median(cpu_ratios);
+    std::printf("median p50:              server %.1f us, byte relay %.1f us; median ratio %.2f (goal: within %.2f)\n",
+                median(relay_p50s), median(floor_p50s), p50_ratio, latency_goal);
+    std::printf("median CPU per message:  server %.1f us, byte relay %.1f us; median ratio %.2f (goal: within %.2f)\n",
+                median(relay_cpus), median(floor_cpus), cpu_ratio, message_cpu_goal);
 
     // Idle: both clients connected, nothing sent.
     floor.stop();
     floor_thread.join();
     through_floor.close();
-    const double cpu_before = process_cpu_seconds();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const double idle_cpu = process_cpu_seconds() - cpu_before;
+    double idle_cpu = 0;
+    if (!latency_only) {
+        const double cpu_before = process_cpu_seconds();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        idle_cpu = process_cpu_seconds() - cpu_before;
+    }
     server.request_stop();
     relay.join();
+
+    bool met = true;
+    if (p50_ratio > latency_goal) {
+        std::printf("GOAL MISSED: relay p50 %.2f times the byte relay's\n", p50_ratio);
+        met = false;
+    }
+    if (cpu_ratio > message_cpu_goal) {
+        std::printf("GOAL MISSED: relay CPU per message %.2f times the byte relay's\n", cpu_ratio);
+        met = false;
+    }
+    if (latency_only) return met ? 0 : 1;
+    std::printf("relay CPU while idle for 2 s:  %.3f s\n", idle_cpu);
 
     // One stream of just under a mebibyte in tiny blocks, and the same
     // message in large blocks; that one is far shorter without the block
@@ -283,35 +409,15 @@ int main(int argc, char** argv) {
         large_cpu = std::min(large_cpu, relay_cpu_for(large, times));
         same_cpu = std::min(same_cpu, relay_cpu_for(same, times));
     }
-
-    const figures r = summarise(relay_us);
-    const figures f = summarise(floor_us);
-    const figures d = summarise(direct_us);
-    const double p50_ratio = r.p50_us / f.p50_us;
-    const double cpu_ratio = tiny_cpu / std::max(large_cpu, 1e-6);
-    std::printf("round trips:             %zu per relay (streams of %zu and %zu bytes)\n", relay_us.size(),
-                agent_bytes.size(), seeker_bytes.size());
-    std::printf("through nestlink_server: p50 %8.1f us   p99 %8.1f us\n", r.p50_us, r.p99_us);
-    std::printf("through a byte relay:    p50 %8.1f us   p99 %8.1f us\n", f.p50_us, f.p99_us);
-    std::printf("ratio server/byte relay: p50 %8.2f      p99 %8.2f      (goal: p50 within %.2f)\n", p50_ratio,
-                r.p99_us / f.p99_us, latency_goal);
-    std::printf("direct loopback:         p50 %8.1f us   p99 %8.1f us   (information)\n", d.p50_us, d.p99_us);
-    std::printf("CPU per relayed message:       %.1f us (byte relay %.1f us)\n",
-                relay_cpu * 1e6 / (2.0 * static_cast<double>(relay_us.size())),
-                floor_cpu * 1e6 / (2.0 * static_cast<double>(floor_us.size())));
-    std::printf("relay CPU while idle for 2 s:  %.3f s\n", idle_cpu);
+    const double block_ratio = tiny_cpu / std::max(large_cpu, 1e-6);
     std::printf("relay CPU for %d streams of %zu bytes: %zu blocks each %.3f s, %zu blocks each %.3f s, ratio %.2f "
                 "(goal: within %.2f)\n",
-                times, tiny.size(), blocks_of(tiny), tiny_cpu, blocks_of(large), large_cpu, cpu_ratio, cpu_goal);
+                times, tiny.size(), blocks_of(tiny), tiny_cpu, blocks_of(large), large_cpu, block_ratio,
+                block_cpu_goal);
     std::printf("  the same message without the spare area: %zu bytes in %zu blocks, %.3f s (information)\n", same.size(),
                 blocks_of(same), same_cpu);
-    bool met = true;
-    if (p50_ratio > latency_goal) {
-        std::printf("GOAL MISSED: relay p50 %.2f times the byte relay's\n", p50_ratio);
-        met = false;
-    }
-    if (cpu_ratio > cpu_goal) {
-        std::printf("GOAL MISSED: tiny blocks cost %.2f times the CPU of large ones\n", cpu_ratio);
+    if (block_ratio > block_cpu_goal) {
+        std::printf("GOAL MISSED: tiny blocks cost %.2f times the CPU of large ones\n", block_ratio);
         met = false;
     }
     return met ? 0 : 1;

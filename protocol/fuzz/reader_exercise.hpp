@@ -1,16 +1,19 @@
 // What the fuzzer and the corpus replay do with one input: read it as a
-// whole stream and through the assembler in small pieces. Either may fail
-// with a stream error; a message read must survive a store and a second read.
-// False when that property breaks.
+// whole stream, in one pass when it is in our own layout, and through the
+// assembler in small pieces. Either may fail with a stream error; a message
+// read must survive a store and a second read, and one read in one pass
+// must be what the general reader reads. False when a property breaks.
 #pragma once
 
 #include "protocol/socket_stream.hpp"
 #include "protocol/stream_reader.hpp"
+#include "protocol/stream_test_support.hpp"
 #include "protocol/stream_writer.hpp"
 
 #include <cstdint>
 #include <exception>
 #include <span>
+#include <vector>
 
 namespace nestseek_fuzz {
 
@@ -32,6 +35,21 @@ inline bool exercise_reader(const std::uint8_t* data, std::size_t size) {
             if (!again.message || !same(*r.message, *again.message)) return false;
         }
     } catch (const std::exception&) {
+    }
+    // A stream taken in one pass as ours is read the same by the general
+    // reader, and is what the writer writes for its message.
+    if (const auto quick = p::retrieve_stored(bytes)) {
+        try {
+            p::buffer_input in(bytes);
+            const p::retrieved r = p::retrieve(in);
+            const auto& kept = quick->stored->bytes;
+            if (!r.message || in.consumed() != kept.size() ||
+                !nestseek_test::graph_difference(*quick->message, *r.message).empty() ||
+                p::store(*r.message) != std::vector<std::uint8_t>(kept.begin(), kept.end()))
+                return false;
+        } catch (const std::exception&) {
+            return false;
+        }
     }
     try {
         p::stream_assembler a;
