@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include <poll.h>
 #include <signal.h>
-#include <sys/epoll.h>
 
 namespace nestseek {
 
@@ -46,9 +46,8 @@ private:
 
 // The readiness poller: runs the command of each descriptor that is ready
 // for what it was registered for (a hang-up or an error counts as ready).
-// The system watches the descriptors from one poll to the next, so a poll
-// costs the same however many there are; a descriptor's commands must be
-// removed before it is closed.
+// The list of descriptors handed to poll is made again only when the
+// commands change, so a poll with the same commands allocates nothing.
 class POLLER {
 public:
     void put_read_command(int fd, POLL_COMMAND* command) { put(fd, command, POLLIN_EVENTS); }
@@ -64,8 +63,8 @@ public:
     int execute(std::chrono::milliseconds timeout, const sigset_t* mask = nullptr);
     std::size_t size() const { return entries_.size(); }
 
-    static constexpr short POLLIN_EVENTS = 0x001;   // POLLIN
-    static constexpr short POLLOUT_EVENTS = 0x004;  // POLLOUT
+    static constexpr short POLLIN_EVENTS = POLLIN;
+    static constexpr short POLLOUT_EVENTS = POLLOUT;
 
 private:
     struct entry {
@@ -73,23 +72,13 @@ private:
         short events;
         POLL_COMMAND* command;
     };
-    struct watched {
-        int fd;
-        std::uint32_t events;
-    };
     void put(int fd, POLL_COMMAND* command, short events);
-    void forget(int fd);
-    void watch();
     std::vector<entry> entries_;
-    protocol::unique_fd epoll_;
-    // What the system watches, as of the last poll; descriptors whose
-    // last command went since (they may be closed and their numbers
-    // taken again), which it no longer watches unless they are put again.
-    std::vector<watched> watched_;
-    std::vector<int> gone_;
-    bool changed_ = false;
+    // One pollfd per descriptor, its events those of all its commands; made
+    // again when the commands have changed.
+    std::vector<pollfd> watched_;
+    bool changed_ = true;
     // Kept from one execute to the next, so that a poll allocates nothing.
-    std::vector<epoll_event> ready_;
     std::vector<entry> ran_;
 };
 
