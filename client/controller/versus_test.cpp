@@ -110,6 +110,18 @@ QPoint pixel_of(const MAIN_CONTROLLER& c, const PLACE& p) {
     return c.main_window().canvas()->to_pixel(REAL_COORDINATE(static_cast<float>(at.x()), static_cast<float>(at.y())));
 }
 
+// A possible move of a Nestseeker that does not end the game: not onto
+// the agent's place (the start places are random).
+const PLACE& a_move_going_on(const PLAYER& a_seeker, const GAME& a_game) {
+    const PLACE* any = nullptr;
+    for (const MOVE& m : *a_seeker.possible_moves()) {
+        const PLACE* to = m.other_end(a_seeker.location());
+        if (to != a_game.estate_agent()->location()) return *to;
+        any = to;
+    }
+    return *any;
+}
+
 std::string game_text(const MAIN_CONTROLLER& c) {
     return c.main_window().game_stat_text()->toPlainText().toStdString();
 }
@@ -944,7 +956,7 @@ TEST(versus_scripted, a_join_that_comes_twice_gets_one_set_up) {
     expect_from(*seeker, "Estate Agent", versus::move_text({set_up->game, 1, 1, target.name()}));
     ASSERT_TRUE(spin_until([&] { return !agent.c.idle_action_pending(); }));
     PLAYER& first = agent.c.game().player(2);
-    const PLACE& its_target = *first.possible_moves()->front().other_end(first.location());
+    const PLACE& its_target = a_move_going_on(first, agent.c.game());
     seeker->send("Nestseeker", versus::move_text({set_up->game, 1, 2, its_target.name()}));
     ASSERT_TRUE(spin_until([&] { return first.location() == &its_target && !agent.c.idle_action_pending(); }));
     agent.c.close();
@@ -963,7 +975,7 @@ TEST(versus_scripted, a_leaving_players_last_move_is_made_before_the_game_ends) 
     // Paused, the window keeps the move waiting while the leave comes too.
     s.agent.c.toggle_break();
     PLAYER& first = s.agent.c.game().player(2);
-    const PLACE& target = *first.possible_moves()->front().other_end(first.location());
+    const PLACE& target = a_move_going_on(first, s.agent.c.game());
     s.seeker->send("Nestseeker", versus::move_text({s.set_up.game, 1, 2, target.name()}));
     s.seeker->send("Nestseeker", versus::leave_text(s.set_up.game, "Nestseeker"));
     s.seeker->leave();
@@ -991,8 +1003,7 @@ void PrintTo(const differ_case& k, std::ostream* os) { *os << k.name; }
 
 std::string a_possible_place(const GAME& g, int player) {
     const PLAYER& p = g.player(player);
-    return p.possible_moves() && !p.possible_moves()->empty() ? p.possible_moves()->front().other_end(p.location())->name()
-                                                               : "Hauptbahnhof";
+    return p.possible_moves() && !p.possible_moves()->empty() ? a_move_going_on(p, g).name() : "Hauptbahnhof";
 }
 
 class games_that_differ : public ::testing::TestWithParam<differ_case> {};
