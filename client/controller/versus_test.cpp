@@ -910,7 +910,7 @@ TEST(versus_scripted, the_agent_sends_its_game_and_its_moves_and_says_goodbye) {
     // The first Nestseeker's move comes by name and is made here.
     PLAYER& first = agent.c.game().player(2);
     ASSERT_EQ(agent.c.game().current_player(), &first);
-    const PLACE& its_target = *first.possible_moves()->back().other_end(first.location());
+    const PLACE& its_target = a_move_going_on(first, agent.c.game());
     s.seeker->send("Nestseeker", versus::move_text({s.set_up.game, 1, 2, its_target.name()}));
     ASSERT_TRUE(spin_until([&] { return first.location() == &its_target && !agent.c.idle_action_pending(); }));
     EXPECT_FALSE(agent.c.my_turn());
