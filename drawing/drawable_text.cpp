@@ -30,7 +30,7 @@ void DRAWABLE_TEXT::set_text(std::string a_text) {
     text_ = std::move(a_text);
     // Characters, not bytes: names are UTF-8.
     characters_ = static_cast<int>(QString::fromStdString(text_).toUcs4().size());
-    pixel_width_ = QFontMetrics(font_).horizontalAdvance(QString::fromStdString(text_));
+    measure();
 }
 
 int DRAWABLE_TEXT::text_width() const {

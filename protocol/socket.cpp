@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -23,15 +24,6 @@ namespace {
 }
 
 bool would_block(int code) { return code == EAGAIN || code == EWOULDBLOCK; }
-
-int poll_one(int fd, short events, int timeout_ms) {
-    pollfd p{fd, events, 0};
-    for (;;) {
-        const int n = ::poll(&p, 1, timeout_ms);
-        if (n >= 0) return n;
-        if (errno != EINTR) fail_call("poll");
-    }
-}
 
 }  // namespace
 
@@ -55,52 +47,103 @@ void unique_fd::reset(int fd) noexcept {
 
 void ignore_sigpipe() { std::signal(SIGPIPE, SIG_IGN); }
 
-namespace {
-
-// Connects `fd` (non-blocking) to `address`; 0 or the error number.
-int connect_one(int fd, const addrinfo& address, std::optional<std::chrono::milliseconds> patience) {
-    if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0) return 0;
-    if (errno != EINPROGRESS && errno != EINTR) return errno;
-    pollfd p{fd, POLLOUT, 0};
-    int n;
-    do {
-        n = ::poll(&p, 1, patience ? static_cast<int>(patience->count()) : -1);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) return n == 0 ? ETIMEDOUT : errno;
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
-    return error;
+short wait_for_events(int fd, short events, int timeout_ms) {
+    pollfd p{fd, events, 0};
+    for (;;) {
+        const int n = ::poll(&p, 1, timeout_ms);
+        if (n >= 0) return n == 0 ? 0 : p.revents;
+        if (errno != EINTR) fail_call("poll");
+    }
 }
 
-}  // namespace
-
-tcp_socket tcp_socket::connect_to(const std::string& host, int port,
-                                  std::optional<std::chrono::milliseconds> patience) {
+std::vector<socket_address> resolve(const std::string& host, int port) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+    const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
     if (rc != 0) throw socket_error("getaddrinfo " + host + ": " + ::gai_strerror(rc), 0);
     std::unique_ptr<addrinfo, void (*)(addrinfo*)> list(found, ::freeaddrinfo);
-    int last_error = ECONNREFUSED;
-    for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
-        unique_fd fd(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol));
-        if (!fd) {
-            last_error = errno;
-            continue;
-        }
-        last_error = connect_one(fd.get(), *a, patience);
-        if (last_error == 0) {
-            tcp_socket s(std::move(fd));
-            s.set_blocking(true);
-            s.set_no_delay();
-            return s;
+    std::vector<socket_address> result;
+    for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
+        socket_address x;
+        x.family = a->ai_family;
+        x.socktype = a->ai_socktype;
+        x.protocol = a->ai_protocol;
+        std::memcpy(&x.storage, a->ai_addr, a->ai_addrlen);
+        x.length = a->ai_addrlen;
+        result.push_back(x);
+    }
+    return result;
+}
+
+tcp_connector::tcp_connector(std::vector<socket_address> addresses, std::string name,
+                             std::optional<std::chrono::milliseconds> patience)
+    : addresses_(std::move(addresses)), name_(std::move(name)), patience_(patience), last_error_(ECONNREFUSED) {}
+
+bool tcp_connector::step() {
+    if (connected_) return true;
+    if (socket_.is_open()) {
+        if (wait_for_events(socket_.descriptor(), POLLOUT, 0) != 0) {
+            int error = 0;
+            socklen_t length = sizeof error;
+            if (::getsockopt(socket_.descriptor(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+            if (error == 0) return connected_ = true;
+            last_error_ = error;
+        } else if (deadline_ && clock::now() >= *deadline_) {
+            last_error_ = ETIMEDOUT;
+        } else {
+            return false;
         }
     }
-    fail_call("connect " + host + ":" + service, last_error);
+    return try_next();
+}
+
+bool tcp_connector::try_next() {
+    socket_.close();
+    deadline_.reset();
+    while (next_ < addresses_.size()) {
+        const socket_address& a = addresses_[next_++];
+        unique_fd fd(::socket(a.family, a.socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.protocol));
+        if (!fd) {
+            last_error_ = errno;
+            continue;
+        }
+        const int rc = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&a.storage), a.length);
+        if (rc == 0 || errno == EINPROGRESS || errno == EINTR) {
+            socket_ = tcp_socket(std::move(fd));
+            if (rc == 0) return connected_ = true;
+            if (patience_) deadline_ = clock::now() + *patience_;
+            return false;
+        }
+        last_error_ = errno;
+    }
+    fail_call(name_, last_error_);
+}
+
+tcp_socket tcp_connector::take() {
+    if (!connected_) throw socket_error(name_ + ": not connected yet", ENOTCONN);
+    connected_ = false;
+    deadline_.reset();
+    return std::move(socket_);
+}
+
+tcp_socket tcp_socket::connect_to(const std::string& host, int port,
+                                  std::optional<std::chrono::milliseconds> patience) {
+    tcp_connector connector(resolve(host, port), "connect " + host + ":" + std::to_string(port), patience);
+    while (!connector.step()) {
+        int timeout = -1;
+        if (const auto d = connector.deadline()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*d - tcp_connector::clock::now());
+            timeout = static_cast<int>(std::max<std::int64_t>(0, left.count())) + 1;
+        }
+        wait_for_events(connector.descriptor(), POLLOUT, timeout);
+    }
+    tcp_socket s = connector.take();
+    s.set_blocking(true);
+    s.set_no_delay();
+    return s;
 }
 
 void tcp_socket::set_blocking(bool blocking) {
@@ -135,7 +178,7 @@ void tcp_socket::send_all(std::span<const std::uint8_t> bytes, std::chrono::mill
     while (!bytes.empty()) {
         const std::size_t n = send_some(bytes);
         bytes = bytes.subspan(n);
-        if (n == 0 && poll_one(fd_.get(), POLLOUT, static_cast<int>(patience.count())) == 0)
+        if (n == 0 && wait_for_events(fd_.get(), POLLOUT, static_cast<int>(patience.count())) == 0)
             throw socket_error("send: the peer takes no data", ETIMEDOUT);
     }
 }
@@ -165,7 +208,7 @@ bool tcp_socket::receive_exact(std::uint8_t* into, std::size_t n) {
     while (n > 0) {
         const auto got = receive_some({into, n});
         if (!got) {
-            poll_one(fd_.get(), POLLIN, -1);
+            wait_for_events(fd_.get(), POLLIN, -1);
             continue;
         }
         if (*got == 0) return false;
@@ -182,7 +225,7 @@ std::optional<std::size_t> tcp_socket::unsent() const {
 }
 
 bool tcp_socket::wait_readable(std::chrono::milliseconds timeout) const {
-    return poll_one(fd_.get(), POLLIN, static_cast<int>(timeout.count())) > 0;
+    return wait_for_events(fd_.get(), POLLIN, static_cast<int>(timeout.count())) > 0;
 }
 
 tcp_listener tcp_listener::listen_on(int port, int backlog) {

@@ -3,12 +3,15 @@
 // throw socket_error with the call and the system's reason.
 #pragma once
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace nestseek::protocol {
 
@@ -43,6 +46,22 @@ private:
 
 // A departed peer then makes a send fail instead of killing the process.
 void ignore_sigpipe();
+
+// Waits for `events` (poll's) on `fd`, at most `timeout_ms` (-1: no limit);
+// the events that came, 0 when the time ran out.
+short wait_for_events(int fd, short events, int timeout_ms);
+
+// One address of a host, as the look-up gave it.
+struct socket_address {
+    int family = 0;
+    int socktype = 0;
+    int protocol = 0;
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+};
+
+// The addresses of `host` for TCP `port`; the look-up blocks.
+std::vector<socket_address> resolve(const std::string& host, int port);
 
 class tcp_socket {
 public:
@@ -89,6 +108,39 @@ public:
 
 private:
     unique_fd fd_;
+};
+
+// A connect to each address of a host in turn that never blocks: each
+// address has `patience` to answer (no limit without one). `name` goes
+// into the failure ("connect host:port").
+class tcp_connector {
+public:
+    using clock = std::chrono::steady_clock;
+    tcp_connector(std::vector<socket_address> addresses, std::string name,
+                  std::optional<std::chrono::milliseconds> patience);
+
+    // Goes on without waiting: true once connected (then `take` the
+    // socket). Fails when every address has refused or run out of time.
+    bool step();
+    // The socket being connected: writable once its address has answered.
+    int descriptor() const noexcept { return socket_.descriptor(); }
+    // When the address being tried is given up, if ever.
+    std::optional<clock::time_point> deadline() const { return deadline_; }
+    // The connected socket, non-blocking.
+    tcp_socket take();
+
+private:
+    // Connects to the next address that does not refuse at once.
+    bool try_next();
+
+    std::vector<socket_address> addresses_;
+    std::string name_;
+    std::optional<std::chrono::milliseconds> patience_;
+    std::size_t next_ = 0;
+    tcp_socket socket_;
+    std::optional<clock::time_point> deadline_;
+    bool connected_ = false;
+    int last_error_;
 };
 
 // A listening socket on all interfaces (IPv6 and IPv4 where the system has

@@ -314,7 +314,7 @@ void MAIN_CONTROLLER::end_game() {
     unregister_idle();
     // A Versus game's connection ends with the game.
     if (versus_playing()) {
-        std::exchange(session_, nullptr)->finish();
+        std::exchange(session_, nullptr)->leave(false);
         versus_line_ = "Versus: the game is over";
         update_title();
     }

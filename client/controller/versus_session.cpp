@@ -365,8 +365,6 @@ void VERSUS_SESSION::start_playing(const versus::setup& a_setup) {
     QTimer::singleShot(0, this, [this] { read_messages(); });
 }
 
-void VERSUS_SESSION::finish() { go_over(false); }
-
 void VERSUS_SESSION::leave(bool with_word) { go_over(with_word); }
 
 // ------------------------------------------------------ ending

@@ -100,10 +100,8 @@ public:
     // Once the other side's last moves are made, a departure of the other
     // player that was heard ends the game.
     void settle();
-    // The game ended here: the relay is left without a word.
-    void finish();
-    // Leaves the relay: a "Leave" of the game first when `with_word`, then
-    // `over`. No callback comes after this.
+    // Leaves the relay: a "Leave" of the game first when `with_word` (not
+    // when the game has ended here), then `over`. No callback comes after.
     void leave(bool with_word);
 
     // The phase in words for the window's title, until the game plays.

@@ -4,9 +4,7 @@
 #include "support/contracts.hpp"
 
 #include <fcntl.h>
-#include <netdb.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
@@ -18,29 +16,6 @@
 
 namespace nestseek {
 
-namespace {
-
-// Waits for `events` on `fd`; the events that came (0 when the time ran out).
-short wait_on(int fd, short events, int timeout_ms) {
-    pollfd p{fd, events, 0};
-    for (;;) {
-        const int n = ::poll(&p, 1, timeout_ms);
-        if (n >= 0) return n == 0 ? 0 : p.revents;
-        if (errno != EINTR) throw protocol::socket_error(std::string("poll: ") + std::strerror(errno), errno);
-    }
-}
-
-}  // namespace
-
-// One address of the host, as the look-up gave it.
-struct OUR_CLIENT::address {
-    int family = 0;
-    int socktype = 0;
-    int protocol = 0;
-    sockaddr_storage storage{};
-    socklen_t length = 0;
-};
-
 // What the look-up thread and the client share: the thread fills in the
 // answer and writes a byte into the pipe, which the client watches. Whoever
 // lets go last closes the pipe, so the thread never touches anything of a
@@ -48,7 +23,7 @@ struct OUR_CLIENT::address {
 struct OUR_CLIENT::lookup {
     std::mutex mutex;
     bool done = false;
-    std::vector<address> found;
+    std::vector<protocol::socket_address> found;
     std::string error;
     protocol::unique_fd wake_read;
     protocol::unique_fd wake_write;
@@ -68,28 +43,13 @@ OUR_CLIENT::OUR_CLIENT(const std::string& a_host, int a_port, std::chrono::milli
         state->wake_write.reset(fds[1]);
         // getaddrinfo cannot be stopped: the thread runs to its end on its
         // own and keeps the shared state alive until then.
-        std::thread([state, host = host_, service = std::to_string(port_)] {
-            addrinfo hints{};
-            hints.ai_family = AF_UNSPEC;
-            hints.ai_socktype = SOCK_STREAM;
-            addrinfo* list = nullptr;
-            const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
-            std::vector<address> found;
+        std::thread([state, host = host_, port = port_] {
+            std::vector<protocol::socket_address> found;
             std::string error;
-            if (rc != 0) {
-                error = "getaddrinfo " + host + ": " + ::gai_strerror(rc);
-            } else {
-                for (const addrinfo* a = list; a != nullptr; a = a->ai_next) {
-                    if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
-                    address x;
-                    x.family = a->ai_family;
-                    x.socktype = a->ai_socktype;
-                    x.protocol = a->ai_protocol;
-                    std::memcpy(&x.storage, a->ai_addr, a->ai_addrlen);
-                    x.length = a->ai_addrlen;
-                    found.push_back(x);
-                }
-                ::freeaddrinfo(list);
+            try {
+                found = protocol::resolve(host, port);
+            } catch (const std::exception& e) {
+                error = e.what();
             }
             std::lock_guard lock(state->mutex);
             state->found = std::move(found);
@@ -125,7 +85,7 @@ void OUR_CLIENT::rescue(const std::exception_ptr& a_failure) {
 OUR_CLIENT::wait_for OUR_CLIENT::waiting() const {
     switch (stage_) {
         case stage::looking_up: return {lookup_->wake_read.get(), true, false};
-        case stage::connecting: return {in_out_->descriptor(), false, true};
+        case stage::connecting: return {connector_->descriptor(), false, true};
         case stage::connected: return {in_out_->descriptor(), true, unsent() > 0};
         case stage::closed: break;
     }
@@ -133,7 +93,7 @@ OUR_CLIENT::wait_for OUR_CLIENT::waiting() const {
 }
 
 std::optional<OUR_CLIENT::clock::time_point> OUR_CLIENT::deadline() const {
-    return stage_ == stage::connecting ? deadline_ : std::nullopt;
+    return stage_ == stage::connecting ? connector_->deadline() : std::nullopt;
 }
 
 void OUR_CLIENT::step() {
@@ -144,7 +104,7 @@ void OUR_CLIENT::step() {
                 if (stage_ == stage::looking_up) {
                     take_lookup();
                 } else {
-                    check_connect();
+                    advance_connect();
                 }
             } catch (...) {
                 rescue(std::current_exception());
@@ -156,67 +116,26 @@ void OUR_CLIENT::step() {
 }
 
 void OUR_CLIENT::take_lookup() {
+    std::vector<protocol::socket_address> addresses;
     std::string error;
     {
         std::lock_guard lock(lookup_->mutex);
         if (!lookup_->done) return;
-        addresses_ = std::move(lookup_->found);
+        addresses = std::move(lookup_->found);
         error = lookup_->error;
     }
     lookup_.reset();
     if (!error.empty()) throw protocol::socket_error(error, 0);
-    last_error_ = EHOSTUNREACH;
-    try_next_address();
+    connector_.emplace(std::move(addresses), "connect " + host_ + ":" + std::to_string(port_), patience_);
+    stage_ = stage::connecting;
+    advance_connect();
 }
 
-void OUR_CLIENT::try_next_address() {
-    in_out_.reset();
-    while (next_address_ < addresses_.size()) {
-        const address& a = addresses_[next_address_++];
-        protocol::unique_fd fd(::socket(a.family, a.socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.protocol));
-        if (!fd) {
-            last_error_ = errno;
-            continue;
-        }
-        const int rc = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&a.storage), a.length);
-        if (rc == 0 || errno == EINPROGRESS || errno == EINTR) {
-            in_out_ = std::make_shared<protocol::tcp_socket>(std::move(fd));
-            if (rc == 0) {
-                connected();
-            } else {
-                stage_ = stage::connecting;
-                deadline_ = clock::now() + patience_;
-            }
-            return;
-        }
-        last_error_ = errno;
-    }
-    throw protocol::socket_error("connect " + host_ + ":" + std::to_string(port_) + ": " + std::strerror(last_error_),
-                                 last_error_);
-}
-
-void OUR_CLIENT::check_connect() {
-    if (wait_on(in_out_->descriptor(), POLLOUT, 0) != 0) {
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (::getsockopt(in_out_->descriptor(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
-        if (error == 0) {
-            connected();
-            return;
-        }
-        last_error_ = error;
-    } else if (clock::now() >= *deadline_) {
-        last_error_ = ETIMEDOUT;
-    } else {
-        return;
-    }
-    try_next_address();
-}
-
-void OUR_CLIENT::connected() {
+void OUR_CLIENT::advance_connect() {
+    if (!connector_->step()) return;
+    in_out_ = std::make_shared<protocol::tcp_socket>(connector_->take());
+    connector_.reset();
     stage_ = stage::connected;
-    deadline_.reset();
-    addresses_.clear();
     in_out_->set_no_delay();
     max_to_poll_ = in_out_->descriptor();
     connection_ = std::make_unique<CONNECTION>(in_out_);
@@ -232,7 +151,8 @@ void OUR_CLIENT::finish_connecting() {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*d - clock::now());
             timeout = static_cast<int>(std::max<std::int64_t>(0, left.count())) + 1;
         }
-        wait_on(w.descriptor, static_cast<short>((w.read ? POLLIN : 0) | (w.write ? POLLOUT : 0)), timeout);
+        protocol::wait_for_events(w.descriptor, static_cast<short>((w.read ? POLLIN : 0) | (w.write ? POLLOUT : 0)),
+                                  timeout);
         step();
     }
     support::require(stage_ == stage::connected, "not_closed");
@@ -293,7 +213,9 @@ bool OUR_CLIENT::take() {
 
 void OUR_CLIENT::wait_ready(std::chrono::milliseconds a_timeout) {
     if (unsent() > 0) {
-        if (wait_on(in_out_->descriptor(), POLLIN | POLLOUT, static_cast<int>(a_timeout.count())) & POLLOUT) flush();
+        if (protocol::wait_for_events(in_out_->descriptor(), POLLIN | POLLOUT, static_cast<int>(a_timeout.count())) &
+            POLLOUT)
+            flush();
         return;
     }
     connection_->initialize();
@@ -336,6 +258,7 @@ void OUR_CLIENT::cleanup() {
         in_out_->close();
     }
     lookup_.reset();
+    connector_.reset();
     stage_ = stage::closed;
 }
 

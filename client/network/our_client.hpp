@@ -29,7 +29,7 @@ namespace nestseek {
 
 class OUR_CLIENT {
 public:
-    using clock = std::chrono::steady_clock;
+    using clock = protocol::tcp_connector::clock;
     static constexpr std::chrono::milliseconds poll_timeout{15000};
     // How long one address of the host may take to answer.
     static constexpr std::chrono::milliseconds connect_timeout{5000};
@@ -102,17 +102,15 @@ public:
     std::size_t buffered() const { return input_.buffered(); }
 
 private:
-    struct address;
     struct lookup;
 
     // The failure handler of the set-up: "IN RESCUE", a goodbye if there is
     // a connection to say it on, the socket closed; then the failure goes on.
     [[noreturn]] void rescue(const std::exception_ptr& a_failure);
     void take_lookup();
-    // Connects to the next address that does not refuse at once.
-    void try_next_address();
-    void check_connect();
-    void connected();
+    // Sees to the connect under way; once it is there, the client is
+    // connected and writes what waits.
+    void advance_connect();
     void flush();
     // Blocks until the socket is readable (or writable while output waits)
     // or the time is up; writes what it can.
@@ -127,10 +125,7 @@ private:
     std::chrono::milliseconds patience_;
     stage stage_ = stage::looking_up;
     std::shared_ptr<lookup> lookup_;
-    std::vector<address> addresses_;
-    std::size_t next_address_ = 0;
-    std::optional<clock::time_point> deadline_;
-    int last_error_ = 0;
+    std::optional<protocol::tcp_connector> connector_;
 
     std::shared_ptr<protocol::tcp_socket> in_out_;
     std::shared_ptr<MESSAGE> received_;
