@@ -29,6 +29,9 @@ bool would_block(int code) { return code == EAGAIN || code == EWOULDBLOCK; }
 
 socket_error::socket_error(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
 
+lookup_error::lookup_error(const std::string& a_host, const std::string& a_reason)
+    : socket_error("getaddrinfo " + a_host + ": " + a_reason, 0), host_(a_host), reason_(a_reason) {}
+
 unique_fd& unique_fd::operator=(unique_fd&& other) noexcept {
     if (this != &other) reset(other.release());
     return *this;
@@ -62,7 +65,7 @@ std::vector<socket_address> resolve(const std::string& host, int port) {
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (rc != 0) throw socket_error("getaddrinfo " + host + ": " + ::gai_strerror(rc), 0);
+    if (rc != 0) throw lookup_error(host, rc == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(rc));
     std::unique_ptr<addrinfo, void (*)(addrinfo*)> list(found, ::freeaddrinfo);
     std::vector<socket_address> result;
     for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
@@ -228,35 +231,61 @@ bool tcp_socket::wait_readable(std::chrono::milliseconds timeout) const {
     return wait_for_events(fd_.get(), POLLIN, static_cast<int>(timeout.count())) > 0;
 }
 
-tcp_listener tcp_listener::listen_on(int port, int backlog) {
+tcp_listener tcp_listener::listen_on(int port, int backlog, const std::string& address) {
     if (port < 0 || port > 65535) throw socket_error("no such port: " + std::to_string(port), EINVAL);
     tcp_listener l;
     int one = 1;
     int zero = 0;
-    // All interfaces: IPv6 with IPv4 mapped where the system has IPv6.
-    unique_fd fd(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (fd) {
-        ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        ::setsockopt(fd.get(), IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
-        sockaddr_in6 a{};
-        a.sin6_family = AF_INET6;
-        a.sin6_addr = in6addr_any;
-        a.sin6_port = htons(static_cast<std::uint16_t>(port));
-        if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            if (errno != EAFNOSUPPORT && errno != EADDRNOTAVAIL) fail_call("bind port " + std::to_string(port));
-            fd.reset();
+    const std::string where = "bind " + (address.empty() ? std::string() : address + " ") + "port " + std::to_string(port);
+    unique_fd fd;
+    if (!address.empty()) {
+        // One numeric address.
+        sockaddr_in a4{};
+        sockaddr_in6 a6{};
+        sockaddr* a = nullptr;
+        socklen_t length = 0;
+        if (::inet_pton(AF_INET, address.c_str(), &a4.sin_addr) == 1) {
+            a4.sin_family = AF_INET;
+            a4.sin_port = htons(static_cast<std::uint16_t>(port));
+            a = reinterpret_cast<sockaddr*>(&a4);
+            length = sizeof a4;
+        } else if (::inet_pton(AF_INET6, address.c_str(), &a6.sin6_addr) == 1) {
+            a6.sin6_family = AF_INET6;
+            a6.sin6_port = htons(static_cast<std::uint16_t>(port));
+            a = reinterpret_cast<sockaddr*>(&a6);
+            length = sizeof a6;
+        } else {
+            throw socket_error("not a numeric address: " + address, EINVAL);
         }
-    }
-    if (!fd) {
-        fd.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        fd.reset(::socket(a->sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (!fd) fail_call("socket");
         ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_ANY);
-        a.sin_port = htons(static_cast<std::uint16_t>(port));
-        if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
-            fail_call("bind port " + std::to_string(port));
+        if (::bind(fd.get(), a, length) != 0) fail_call(where);
+    } else {
+        // All interfaces: IPv6 with IPv4 mapped where the system has IPv6.
+        fd.reset(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (fd) {
+            ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+            ::setsockopt(fd.get(), IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
+            sockaddr_in6 a{};
+            a.sin6_family = AF_INET6;
+            a.sin6_addr = in6addr_any;
+            a.sin6_port = htons(static_cast<std::uint16_t>(port));
+            if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                if (errno != EAFNOSUPPORT && errno != EADDRNOTAVAIL) fail_call(where);
+                fd.reset();
+            }
+        }
+        if (!fd) {
+            fd.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+            if (!fd) fail_call("socket");
+            ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_ANY);
+            a.sin_port = htons(static_cast<std::uint16_t>(port));
+            if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) fail_call(where);
+        }
     }
     if (::listen(fd.get(), backlog) != 0) fail_call("listen");
     l.fd_ = std::move(fd);

@@ -24,6 +24,19 @@ private:
     int code_;
 };
 
+// The look-up found no address for the host; what() is the resolver's
+// own reason.
+class lookup_error : public socket_error {
+public:
+    lookup_error(const std::string& a_host, const std::string& a_reason);
+    const std::string& host() const noexcept { return host_; }
+    const std::string& reason() const noexcept { return reason_; }
+
+private:
+    std::string host_;
+    std::string reason_;
+};
+
 // Owns one descriptor.
 class unique_fd {
 public:
@@ -60,7 +73,8 @@ struct socket_address {
     socklen_t length = 0;
 };
 
-// The addresses of `host` for TCP `port`; the look-up blocks.
+// The addresses of `host` for TCP `port`; the look-up blocks. Fails with
+// lookup_error when the host cannot be found.
 std::vector<socket_address> resolve(const std::string& host, int port);
 
 class tcp_socket {
@@ -143,11 +157,12 @@ private:
     int last_error_;
 };
 
-// A listening socket on all interfaces (IPv6 and IPv4 where the system has
-// both), SO_REUSEADDR, non-blocking.
+// A listening socket, SO_REUSEADDR, non-blocking: on all interfaces (IPv6
+// and IPv4 where the system has both), or on the one numeric address
+// given ("127.0.0.1", "::1"; no name is looked up).
 class tcp_listener {
 public:
-    static tcp_listener listen_on(int port, int backlog = 5);
+    static tcp_listener listen_on(int port, int backlog = 5, const std::string& address = {});
 
     int descriptor() const noexcept { return fd_.get(); }
     // The port actually bound (the system's choice for port 0).

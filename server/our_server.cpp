@@ -87,10 +87,10 @@ struct OUR_SERVER::client_slot {
     bool reading = false;
     bool writing = false;
     clock_type::time_point accepted{};
-    // A message read while the reading was held, forwarded once it may be.
-    std::shared_ptr<MESSAGE> parked;
     std::string failure;  // set when the client is to be dropped
     int number = 0;
+    // A message of it was ignored before it registered (said once).
+    bool ignored_noted = false;
 
     std::size_t pending() const { return output.size() - output_sent; }
 };
@@ -98,7 +98,7 @@ struct OUR_SERVER::client_slot {
 OUR_SERVER::OUR_SERVER(server_settings settings) : settings_(std::move(settings)) {
     support::require(settings_.port >= 0, "valid_port");
     nestseek::protocol::ignore_sigpipe();
-    in_ = nestseek::protocol::tcp_listener::listen_on(settings_.port, settings_.backlog);
+    in_ = nestseek::protocol::tcp_listener::listen_on(settings_.port, settings_.backlog, settings_.address);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw nestseek::protocol::socket_error("pipe", errno);
     wake_read_.reset(fds[0]);
@@ -108,7 +108,8 @@ OUR_SERVER::OUR_SERVER(server_settings settings) : settings_(std::move(settings)
     listener_ready_->fired = true;  // try the first pass's accept anyway
     poll_.put_read_command(wake_read_.get(), wake_.get());
     poll_.put_read_command(in_.descriptor(), listener_ready_.get());
-    note("listening on port " + std::to_string(in_.port()));
+    note("listening on port " + std::to_string(in_.port()) +
+         (settings_.address.empty() ? " of every interface" : " of " + settings_.address));
 }
 
 OUR_SERVER::~OUR_SERVER() {
@@ -210,10 +211,8 @@ void OUR_SERVER::receive() {
     poll_.execute(poll_wait());
     for (auto& slot : connections_) {
         if (slot->writable.fired) flush(*slot);
-        // A stream already here needs no poll to be read, nor does a
-        // message parked while the reading was held.
+        // A stream already here needs no poll to be read.
         if (may_read(*slot, held) && slot->input.may_have_stream()) slot->connection->execute(0);
-        if (!held && slot->parked) slot->connection->execute(0);
     }
     if (wake_->fired) {
         if (g_signal != 0 && g_wake_fd == wake_write_.get()) stop_requested_ = true;
@@ -249,8 +248,7 @@ std::chrono::milliseconds OUR_SERVER::poll_wait() const {
     const bool held = congested();
     milliseconds wait = settings_.poll_timeout;
     for (const auto& slot : connections_) {
-        if ((may_read(*slot, held) && slot->input.may_have_stream()) || (!held && slot->parked) ||
-            !slot->failure.empty())
+        if ((may_read(*slot, held) && slot->input.may_have_stream()) || !slot->failure.empty())
             return milliseconds(0);
         if (!slot->connection->client_name())
             wait = std::min(wait, duration_cast<milliseconds>(slot->accepted + settings_.register_deadline - now) +
@@ -303,20 +301,15 @@ std::optional<std::string_view> view_of(const nestseek::text_ref& t) {
 }  // namespace
 
 // Handles one waiting connection; false when the pass ends here.
-bool OUR_SERVER::handle(client_slot& slot, bool held) {
+bool OUR_SERVER::handle(client_slot& slot) {
     std::optional<nestseek::protocol::retrieved> r;
-    if (slot.parked) {
-        r.emplace();
-        r->message = std::move(slot.parked);
-    } else {
-        try {
-            r = next_message(slot);
-        } catch (const std::exception& e) {
-            slot.failure = reason_of(e);
-            return false;
-        }
-        if (!r) return true;
+    try {
+        r = next_message(slot);
+    } catch (const std::exception& e) {
+        slot.failure = reason_of(e);
+        return false;
     }
+    if (!r) return true;
     // A message that came in our own layout is looked at where it lies and
     // forwarded as it came; any other is read into objects.
     const nestseek::protocol::stored_message* stored = r->stored ? &*r->stored : nullptr;
@@ -327,6 +320,7 @@ bool OUR_SERVER::handle(client_slot& slot, bool held) {
         return false;
     }
     const auto text = stored ? stored->text : view_of(message_in_->text());
+    const nestseek::text_ref& role = slot.connection->client_name();
     if (text == agent_role) {
         slot.connection->set_client_name(nestseek::make_text(agent_role));
         estate_agent_connected_ = true;
@@ -337,28 +331,30 @@ bool OUR_SERVER::handle(client_slot& slot, bool held) {
         nestseeker_connected_ = true;
         say("Nestseeker connected");
         check_ready();
-    } else if (held) {
-        slot.parked = stored ? stored->make_message() : std::move(message_in_);
+    } else if (!role) {
+        // Nobody hears a client that has not registered.
+        if (!slot.ignored_noted) note("client " + std::to_string(slot.number) + ": ignored a message before it registered");
+        slot.ignored_noted = true;
     } else if (stored) {
         // What was read is what the deep copy would be stored as: those
         // bytes, with `over` set.
         forward_.assign(stored->bytes.begin(), stored->bytes.end());
         forward_[stored->over_at] = 1;
-        send_to_others(stored->client_name.value_or(""), forward_);
+        send_to_others(role->view(), forward_);
     } else {
         message_out_ = message_in_->deep_twin();
         message_out_->set_over(true);
-        broadcast();
+        const auto bytes = nestseek::protocol::store(*message_out_);
+        send_to_others(role->view(), bytes);
     }
     return true;
 }
 
 // While the reading is held, only a client that has not registered is
-// read, for its registration (or its leaving), and only until it has one
-// other message parked: what it adds to the output piled up is bounded.
+// read, for its registration (or its leaving): nothing else it says is
+// forwarded, so it adds nothing to the output piled up.
 bool OUR_SERVER::may_read(const client_slot& slot, bool held) const {
-    if (!held) return !slot.parked;
-    return !slot.connection->client_name() && !slot.parked;
+    return !held || !slot.connection->client_name();
 }
 
 void OUR_SERVER::process_message() {
@@ -382,7 +378,7 @@ void OUR_SERVER::process_message() {
             stopped = true;
         }
         if (held && !may_read(slot, true)) continue;
-        if (!handle(slot, held)) {
+        if (!handle(slot)) {
             remove(i, slot.failure);
             break;
         }

@@ -2,9 +2,11 @@
 // client, polls, then reads at most one message from each waiting
 // connection in list order: a role name registers the role ("Halleluja" to
 // every registered connection once both roles were seen), `over` means the
-// client leaves, anything else goes, with `over` set, to the connections of
-// the other role (a message in our own layout as the very bytes that came,
-// with the `over` byte set). Sockets are non-blocking; a client that sends
+// client leaves, anything else a registered client says goes, with `over`
+// set, to the registered connections of the other role than the one it
+// registered, whatever `client_name` the message carries (a message in our
+// own layout as the very bytes that came, with the `over` byte set). What a
+// client says before it registers reaches nobody. Sockets are non-blocking; a client that sends
 // garbage, stalls, vanishes or does not register in time is dropped alone.
 // When a registered client goes, however it goes, the clients of the other
 // role get "Gone" with its role. A client slow to take its output holds
@@ -33,6 +35,8 @@ using nestseek::MESSAGE;
 
 struct server_settings {
     int port = 6000;
+    // A numeric address to listen on; empty: every interface.
+    std::string address;
     int backlog = 5;
     std::chrono::milliseconds poll_timeout{15000};
     // A stream begun must be complete within this time.
@@ -99,7 +103,7 @@ private:
     std::chrono::milliseconds poll_wait() const;
     void check_ready();
     void broadcast();
-    bool handle(client_slot& slot, bool held);
+    bool handle(client_slot& slot);
     bool may_read(const client_slot& slot, bool held) const;
     std::optional<nestseek::protocol::retrieved> next_message(client_slot& slot);
     void send_to_others(std::string_view sender, std::span<const std::uint8_t> bytes);

@@ -44,23 +44,34 @@ TEST(ServerTest, MovesGoOnlyToTheOtherRoleWithOverSet) {
     seeker->send("Nestseeker", "");
     agent->expect("Nestseeker", "");
     second_agent->expect("Nestseeker", "");
-    // A message naming no role reaches every registered connection.
+    // The role a client registered decides where its words go, not the
+    // name they carry: naming no role, or the other role, they still reach
+    // the other role only.
     seeker->send("", "hello");
+    seeker->send("Estate Agent", "again");
     agent->expect("", "hello");
+    agent->expect("Estate Agent", "again");
     second_agent->expect("", "hello");
-    seeker->expect("", "hello");
+    second_agent->expect("Estate Agent", "again");
+    agent->send("Nestseeker", "claims");
+    seeker->expect("Nestseeker", "claims");
+    second_agent->send("Estate Agent", "last");
+    seeker->expect("Estate Agent", "last");
+    // Neither agent heard the other's.
+    seeker->send("Nestseeker", "end");
+    agent->expect("Nestseeker", "end");
+    second_agent->expect("Nestseeker", "end");
 }
 
 TEST(ServerTest, TheForwardedCopyKeepsTheOriginalsSharing) {
     running_server server;
     auto [agent, seeker] = greeted_players(server);
-    test_client visitor(server.port());
     // Two empty texts over one area: four objects.
     const MESSAGE fresh;
     const auto sent = nestseek::protocol::store(fresh);
     ASSERT_EQ(sent[291 + 3], 4);
-    visitor.send(fresh);
-    for (test_client* c : {agent.get(), seeker.get()}) {
+    agent->send(fresh);
+    for (test_client* c : {seeker.get()}) {
         const auto m = c->receive();
         ASSERT_NE(m, nullptr);
         EXPECT_TRUE(m->over());
@@ -119,8 +130,7 @@ TEST_P(ServerForwardTest, TheCopyIsWhatTheWriterWritesForTheMessageWithOverSet) 
     running_server server;
     auto [agent, seeker] = greeted_players(server);
     const auto m = GetParam().make();
-    test_client visitor(server.port());
-    visitor.send_bytes(protocol::store(*m, GetParam().layout));
+    agent->send_bytes(protocol::store(*m, GetParam().layout));
     auto copy = m->deep_twin();
     copy->set_over(true);
     const auto expected = protocol::store(*copy);
@@ -128,7 +138,7 @@ TEST_P(ServerForwardTest, TheCopyIsWhatTheWriterWritesForTheMessageWithOverSet) 
     ASSERT_TRUE(seeker->socket().receive_exact(arrived.data(), arrived.size()));
     EXPECT_EQ(arrived, expected);
     // Nothing more came with it.
-    visitor.send("Estate Agent", "next");
+    agent->send("Estate Agent", "next");
     seeker->expect("Estate Agent", "next");
 }
 
@@ -157,13 +167,14 @@ TEST(ServerTest, ATinyBlockStreamIsForwardedWhole) {
     // Just under a mebibyte in some 140,000 blocks; one text named twice.
     agent->send_bytes(nestseek_test::tiny_block_stream(24000, "tiny"));
     agent->send("Estate Agent", "after");
-    for (test_client* c : {agent.get(), seeker.get()}) {
-        const auto m = c->receive();
-        EXPECT_EQ(text_of(m->text()), "tiny");
-        EXPECT_EQ(m->client_name(), m->text());
-        EXPECT_TRUE(m->over());
-    }
+    const auto m = seeker->receive();
+    EXPECT_EQ(text_of(m->text()), "tiny");
+    EXPECT_EQ(m->client_name(), m->text());
+    EXPECT_TRUE(m->over());
     seeker->expect("Estate Agent", "after");
+    // It went to the other role only, though it names neither.
+    seeker->send("Nestseeker", "end");
+    agent->expect("Nestseeker", "end");
     EXPECT_EQ(server.console_size(), 2u);
 }
 
@@ -200,7 +211,18 @@ TEST(ServerTest, LeaveAndReconnect) {
     again->expect("Estate Agent", "");
 }
 
-TEST(ServerTest, AClientThatNeverRegistersGetsNothingAndHarmsNobody) {
+// What a client says before it registers reaches nobody, whatever it
+// says or claims to be; it gets nothing, and its going tells nobody.
+struct unheard_case {
+    const char* label;
+    std::function<void(test_client&)> say;
+};
+
+void PrintTo(const unheard_case& c, std::ostream* os) { *os << c.label; }
+
+class ServerUnregisteredTest : public ::testing::TestWithParam<unheard_case> {};
+
+TEST_P(ServerUnregisteredTest, AClientThatHasNotRegisteredIsHeardByNobody) {
     running_server server;
     auto agent = join(server, "Estate Agent");
     auto stranger = std::make_unique<test_client>(server.port());
@@ -209,18 +231,32 @@ TEST(ServerTest, AClientThatNeverRegistersGetsNothingAndHarmsNobody) {
     seeker->expect("", "Halleluja");
     agent->send("Estate Agent", "move");
     seeker->expect("Estate Agent", "move");
-    // Its own message, naming no role, goes to both registered clients.
-    stranger->send("", "hi");
-    agent->expect("", "hi");
-    seeker->expect("", "hi");
+    GetParam().say(*stranger);
     stranger->leave();
     EXPECT_EQ(server.console(3).back(), "Client disconnected.");
-    // Its going tells nobody anything: the next message each gets is a move.
+    EXPECT_TRUE(server.wait_note("client 2: ignored a message before it registered"));
+    // Nothing of it reached either player: the next message each gets is
+    // the other's.
     seeker->send("Nestseeker", "next");
     agent->expect("Nestseeker", "next");
     agent->send("Estate Agent", "next");
     seeker->expect("Estate Agent", "next");
+    // Nor did anything reach it.
+    EXPECT_TRUE(stranger->closed_by_server());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ServerUnregisteredTest,
+    ::testing::Values(unheard_case{"NamingNoRole", [](test_client& c) { c.send("", "hi"); }},
+                      unheard_case{"Down", [](test_client& c) { c.send("", "Down"); }},
+                      unheard_case{"ClaimingTheAgent", [](test_client& c) { c.send("Estate Agent", "Move: 1 1 2 X"); }},
+                      unheard_case{"ClaimingTheSeeker", [](test_client& c) { c.send("Nestseeker", "Leave: 1 0 exit Nestseeker"); }},
+                      unheard_case{"InOurOwnLayoutAndAnother",
+                                   [](test_client& c) {
+                                       c.send_bytes(protocol::store(*nestseek::make_message("", "Down")));
+                                       c.send_bytes(protocol::store(*nestseek::make_message("", "Gone"), other_layout()));
+                                   }}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ServerTest, AStreamWhoseRootIsNoMessageIsIgnored) {
     running_server server;
@@ -644,12 +680,15 @@ TEST(ServerTest, ANewcomerRegistersWhileASleeperHoldsTheReading) {
     auto newcomer = join(server, "Estate Agent");
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     newcomer->expect("", "Halleluja");
-    // A visitor's message waits until the reading goes on: the sleeper goes.
+    // A visitor's message is read and goes to nobody; the sleeper goes.
     test_client visitor(server.port());
     visitor.send("", "visit");
+    ASSERT_TRUE(server.wait_note("ignored a message before it registered"));
     sleeper->close();
     newcomer->expect("Nestseeker", "Gone");
-    newcomer->expect("", "visit");
+    // The next thing the newcomer hears is a further registration.
+    auto third_agent = join(server, "Estate Agent");
+    newcomer->expect("", "Halleluja");
     server.stop();
     flood.join();
 }
@@ -702,11 +741,10 @@ TEST(ServerTest, SoakReturnsToItsBaseline) {
         seeker->send("Nestseeker", "");
         agent->expect("Nestseeker", "");
         if (round % 10 == 0) {
-            // A visitor that comes and goes, and one that sends garbage.
+            // A visitor that comes, says something nobody hears and goes,
+            // and one that sends garbage.
             test_client visitor(server.port());
             visitor.send("", "visit");
-            agent->expect("", "visit");
-            seeker->expect("", "visit");
             visitor.leave();
             lines += 1;
             test_client hostile(server.port());

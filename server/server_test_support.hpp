@@ -27,6 +27,7 @@ public:
     explicit running_server(const std::function<void(nestlink::server_settings&)>& tweak = {}) {
         nestlink::server_settings s;
         s.port = 0;
+        s.address = "127.0.0.1";
         // Long enough that every step of a test must come from a prompt
         // wake-up, never from the poll timing out.
         s.poll_timeout = 60s;

@@ -6,9 +6,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <chrono>
 #include <filesystem>
@@ -79,16 +82,15 @@ struct child {
 };
 
 // Starts args[0] with `args` in `dir`, its output in dir/name.out and
-// dir/name.err, the environment extended by `extra_env`.
+// dir/name.err, the environment extended by `extra_env`. The program is
+// killed when the thread that started it ends, however the test ends
+// (a crash, a kill by ctest at its timeout), so nothing outlives a test.
 inline void start(child& c, const std::vector<std::string>& args, const std::filesystem::path& dir,
                   const std::string& name, const std::vector<std::string>& extra_env = {}) {
     c.out = dir / (name + ".out");
     c.err = dir / (name + ".err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, c.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, c.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    // Everything the child needs is made before the fork: between fork and
+    // exec it makes only calls that are safe there.
     std::vector<std::string> env_text(extra_env);
     for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
     std::vector<char*> env;
@@ -98,11 +100,48 @@ inline void start(child& c, const std::vector<std::string>& args, const std::fil
     std::vector<char*> argv;
     for (auto& a : arg_text) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int rc = ::posix_spawn(&c.pid, argv[0], &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        c.pid = -1;
-        ADD_FAILURE() << "cannot start " << args[0];
+    const std::string out = c.out.string();
+    const std::string err = c.err.string();
+    const std::string where = dir.string();
+    // The child says through this pipe why it could not start; exec closes it.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "cannot start " << args[0] << ": no pipe";
+        return;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        int failed = 0;
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::chdir(where.c_str()) != 0) {
+            failed = errno;
+        } else {
+            ::execve(argv[0], argv.data(), env.data());
+            failed = errno;
+        }
+        [[maybe_unused]] const auto n = ::write(report[1], &failed, sizeof failed);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        ADD_FAILURE() << "cannot start " << args[0] << ": no fork";
+        return;
+    }
+    int failed = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(report[0], &failed, sizeof failed);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    c.pid = pid;
+    if (got > 0) {
+        c.wait();
+        ADD_FAILURE() << "cannot start " << args[0] << ": " << std::strerror(failed);
     }
 }
 
@@ -115,10 +154,10 @@ inline bool wait_for(const std::filesystem::path& file, const std::string& part)
     return false;
 }
 
-// Starts nestlink_server (`binary`) on a port of the system's choice in
-// `dir`; the port it bound, or 0 when it never said.
+// Starts nestlink_server (`binary`) on a loopback port of the system's
+// choice in `dir`; the port it bound, or 0 when it never said.
 inline int start_relay(child& server, const std::string& binary, const std::filesystem::path& dir) {
-    start(server, {binary}, dir, "server", {"NESTLINK_SERVER_PORT=0"});
+    start(server, {binary}, dir, "server", {"NESTLINK_SERVER_PORT=0", "NESTLINK_SERVER_ADDRESS=127.0.0.1"});
     if (server.pid <= 0 || !wait_for(server.err, "listening on port ")) return 0;
     std::smatch m;
     const std::string err = read_file(server.err);
@@ -136,6 +175,7 @@ public:
     }
 
     int port() const { return port_; }
+    pid_t pid() const { return server_.pid; }
     // Its exit status, 128 + the signal when a signal ended it.
     int stop(int a_signal) { return server_.stop(a_signal); }
     // What it wrote on standard output and standard error so far.

@@ -87,7 +87,7 @@ protocol::tcp_socket accept_from(protocol::tcp_listener& l) {
 // from one socket to the other.
 class byte_relay {
 public:
-    byte_relay() : listener_(protocol::tcp_listener::listen_on(0)) {}
+    byte_relay() : listener_(protocol::tcp_listener::listen_on(0, 5, "127.0.0.1")) {}
     int port() const { return listener_.port(); }
 
     // Takes the two clients in the order they connect, then copies.
@@ -171,6 +171,7 @@ std::size_t blocks_of(const std::vector<std::uint8_t>& stream) {
 nestlink::server_settings quiet_settings() {
     nestlink::server_settings s;
     s.port = 0;
+    s.address = "127.0.0.1";
     s.console = [](const std::string&) {};
     s.diagnostics = [](const std::string&) {};
     return s;
@@ -272,7 +273,7 @@ int main(int argc, char** argv) {
     ::pthread_setname_np(floor_thread.native_handle(), "floor");
     pair_of_clients through_floor(floor.port(), false, agent_bytes, seeker_bytes);
 
-    auto listener = protocol::tcp_listener::listen_on(0);
+    auto listener = protocol::tcp_listener::listen_on(0, 5, "127.0.0.1");
     // Direct: the agent's socket and the accepted one talk without a relay.
     auto a = protocol::tcp_socket::connect_to("127.0.0.1", listener.port());
     auto b = accept_from(listener);

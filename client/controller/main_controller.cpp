@@ -137,7 +137,7 @@ void MAIN_CONTROLLER::connect_handlers() {
 void MAIN_CONTROLLER::close() {
     if (closed_) return;
     // The other side hears that this one leaves.
-    if (session_ != nullptr) drop_session(true);
+    if (session_ != nullptr) drop_session(versus::leave_reason::exit);
     take_a_break(true);
     unregister_idle();
     closed_ = true;
@@ -314,7 +314,7 @@ void MAIN_CONTROLLER::end_game() {
     unregister_idle();
     // A Versus game's connection ends with the game.
     if (versus_playing()) {
-        std::exchange(session_, nullptr)->leave(false);
+        std::exchange(session_, nullptr)->leave(std::nullopt);
         versus_line_ = "Versus: the game is over";
         update_title();
     }
@@ -405,7 +405,7 @@ void MAIN_CONTROLLER::check_game_mode() {
         open_multiplayer_dialog();
     } else {
         // A game of one's own: a Versus game before it is left.
-        if (session_ != nullptr) drop_session(true);
+        if (session_ != nullptr) drop_session(versus::leave_reason::new_game);
         versus_line_.clear();
         start_game_after_dialog();
     }
@@ -544,7 +544,8 @@ void MAIN_CONTROLLER::open_multiplayer_dialog() {
     if (answer != QDialog::Accepted) {
         // Cancelled, also while connecting or waiting: the attempt goes at
         // once. A game that was running before the dialog goes on.
-        if (session_ != nullptr && session_->current_phase() != VERSUS_SESSION::phase::playing) drop_session(false);
+        if (session_ != nullptr && session_->current_phase() != VERSUS_SESSION::phase::playing)
+            drop_session(versus::leave_reason::cancel);
         if (session_ == nullptr) versus_line_.clear();
         toggle_break();
         update_title();
@@ -567,7 +568,7 @@ bool MAIN_CONTROLLER::establish_connection() {
     // A new Versus game: the old one ends here first.
     if (session_ != nullptr) {
         const bool was_running = versus_playing() && idle_registered_;
-        drop_session(true);
+        drop_session(versus::leave_reason::new_game);
         if (was_running) end_game();
     }
     is_estate_agent_ = d.agent_button()->isChecked();
@@ -586,7 +587,8 @@ bool MAIN_CONTROLLER::establish_connection() {
         end_versus(a_reason);
     };
     o.changed = [this] { show_versus_phase(); };
-    session_ = new VERSUS_SESSION(*game_, is_estate_agent_, {little_map_file, big_map_file}, std::move(o), this);
+    session_ = new VERSUS_SESSION(*game_, is_estate_agent_, {little_map_file, big_map_file}, std::move(o),
+                                  versus_settings_, this);
     session_->begin(host, *port);
     show_versus_phase();
     return true;
@@ -605,8 +607,8 @@ void MAIN_CONTROLLER::show_versus_phase() {
     update_title();
 }
 
-void MAIN_CONTROLLER::drop_session(bool with_word) {
-    if (VERSUS_SESSION* s = std::exchange(session_, nullptr)) s->leave(with_word);
+void MAIN_CONTROLLER::drop_session(std::optional<versus::leave_reason> why) {
+    if (VERSUS_SESSION* s = std::exchange(session_, nullptr)) s->leave(why);
 }
 
 void MAIN_CONTROLLER::start_game_in_versus_mode() {
@@ -634,6 +636,7 @@ bool MAIN_CONTROLLER::start_versus_game(const versus::setup& a_setup) {
     game_->set_number_of_seekers(a_setup.seekers);
     if (city_ == nullptr || city_->name() != wanted) open_map(a_setup.map_file);
     if (city_ == nullptr || city_->name() != wanted) {
+        drop_session(versus::leave_reason::unable);
         end_versus("The map " + a_setup.map_file + " cannot be opened here. The game ends.");
         take_a_break(false);
         return false;
@@ -644,6 +647,7 @@ bool MAIN_CONTROLLER::start_versus_game(const versus::setup& a_setup) {
     // Later games of one's own start from the clock again.
     game_->set_random_seed(std::nullopt);
     if (!idle_registered_) {
+        drop_session(versus::leave_reason::unable);
         end_versus("The game cannot start on this map. The game ends.");
         return false;
     }
@@ -673,7 +677,7 @@ bool MAIN_CONTROLLER::take_remote_move() {
 }
 
 void MAIN_CONTROLLER::end_versus(const std::string& a_reason) {
-    drop_session(true);
+    drop_session(std::nullopt);
     const bool running = game_->game_mode() == versus_game && idle_registered_ && !end_game_called_once_;
     if (multiplayer_dialog_ != nullptr) {
         multiplayer_dialog_->unfreeze();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "client/constants/main_window_constants.hpp"
+#include "client/controller/versus_session.hpp"
 #include "display/displayer_accessor.hpp"
 #include "drawing/real_coordinate.hpp"
 #include "game/state_constants.hpp"
@@ -147,6 +148,8 @@ public:
 
     // For tests and tools: the pauses after a play and a move step.
     void set_pauses(int after_play, int after_move);
+    // For tests: the waits and the host look-up of the Versus sessions to come.
+    void set_versus_settings(VERSUS_SESSION::settings a_settings) { versus_settings_ = std::move(a_settings); }
     // How messages are shown (by default a modal information box).
     void set_inform(std::function<void(const std::string&)> an_inform);
     // How a modal dialog is run (by default exec); answers its result.
@@ -172,9 +175,9 @@ private:
     // The next move of the other side for its current player, through the
     // game's selection; false when the games differ (the game has ended).
     bool take_remote_move();
-    // The session leaves the relay (with a "Leave" for the other player
-    // when `with_word`) and is no longer this window's.
-    void drop_session(bool with_word);
+    // The session leaves the relay (telling the other window `why`, when
+    // given) and is no longer this window's.
+    void drop_session(std::optional<versus::leave_reason> why);
     // The Versus game or attempt ends here with `a_reason` shown to the user.
     void end_versus(const std::string& a_reason);
     // The session's phase in the dialog, the title and the panes.
@@ -198,6 +201,7 @@ private:
     // A child of the controller; it deletes itself once it has left the
     // relay, so the controller only lets go of it.
     VERSUS_SESSION* session_ = nullptr;
+    VERSUS_SESSION::settings versus_settings_;
     std::shared_ptr<MESSAGE_PLACE> message_ex_;
     bool is_estate_agent_ = false;
     // What the title says of the last Versus game once its session is over.

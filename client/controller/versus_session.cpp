@@ -26,22 +26,24 @@ versus::number random_number() {
 }  // namespace
 
 VERSUS_SESSION::VERSUS_SESSION(const GAME& a_game, bool an_estate_agent, std::vector<std::string> known_maps,
-                               owner an_owner, QObject* a_parent)
+                               owner an_owner, settings a_settings, QObject* a_parent)
     : QObject(a_parent),
       game_(a_game),
       estate_agent_(an_estate_agent),
       known_maps_(std::move(known_maps)),
-      owner_(std::move(an_owner)) {
+      owner_(std::move(an_owner)),
+      settings_(std::move(a_settings)) {
     connect_timer_.setSingleShot(true);
     connect(&connect_timer_, &QTimer::timeout, this, [this] { advance_connect(); });
     probe_timer_.setSingleShot(true);
-    probe_timer_.setInterval(probe_patience);
+    probe_timer_.setInterval(settings_.probe_patience);
     connect(&probe_timer_, &QTimer::timeout, this, [this] {
         other_player_left("The other player (" + other_side() +
-                          ") is gone: its window has closed or lost its connection. The game ends.");
+                              ") is gone: its window has closed or lost its connection. The game ends.",
+                          versus::leave_reason::silent);
     });
     farewell_timer_.setSingleShot(true);
-    farewell_timer_.setInterval(farewell_patience);
+    farewell_timer_.setInterval(settings_.farewell_patience);
     connect(&farewell_timer_, &QTimer::timeout, this, [this] { close_and_go(); });
     if (!estate_agent_) ticket_ = random_number();
 }
@@ -61,15 +63,25 @@ void VERSUS_SESSION::begin(const std::string& a_host, int a_port) {
     host_ = a_host;
     port_ = a_port;
     try {
-        client_ = std::make_unique<OUR_CLIENT>(a_host, a_port);
+        client_ = std::make_unique<OUR_CLIENT>(a_host, a_port, OUR_CLIENT::connect_timeout, settings_.resolve);
     } catch (const std::exception& e) {
-        std::cerr << "Nestseek: " << e.what() << '\n';
-        end_with("No game server answers at " + host_ + " port " + std::to_string(port_) +
-                     ".\nStart nestlink_server there, or check the host and port.",
-                 false);
+        cannot_connect(e);
         return;
     }
     sync_watch();
+}
+
+void VERSUS_SESSION::cannot_connect(const std::exception& a_failure) {
+    // The client has said "IN RESCUE"; the details go with it.
+    std::cerr << "Nestseek: " << a_failure.what() << '\n';
+    if (const auto* lookup = dynamic_cast<const protocol::lookup_error*>(&a_failure)) {
+        end_with("Cannot find the computer \"" + protocol::printable(host_, 80) + "\": " + lookup->reason() + ".",
+                 std::nullopt);
+        return;
+    }
+    end_with("No game server answers at " + host_ + " port " + std::to_string(port_) +
+                 ".\nStart nestlink_server there, or check the host and port.",
+             std::nullopt);
 }
 
 // ------------------------------------------------------ watching
@@ -151,11 +163,7 @@ void VERSUS_SESSION::advance_connect() {
     try {
         client_->step();
     } catch (const std::exception& e) {
-        // The client has said "IN RESCUE"; the details go with it.
-        std::cerr << "Nestseek: " << e.what() << '\n';
-        end_with("No game server answers at " + host_ + " port " + std::to_string(port_) +
-                     ".\nStart nestlink_server there, or check the host and port.",
-                 false);
+        cannot_connect(e);
         return;
     }
     if (client_->is_connected()) {
@@ -198,9 +206,11 @@ void VERSUS_SESSION::read_messages() {
 void VERSUS_SESSION::handle(const MESSAGE& a_message) {
     const std::string text = text_of(a_message.text());
     const std::string sender = text_of(a_message.client_name());
-    if (sender.empty() && text == relay::down) {
+    // The relay's own "Down" comes without `over`; what a client sends
+    // comes forwarded, with `over`, and ends nothing.
+    if (sender.empty() && text == relay::down && !a_message.over()) {
         end_with(std::string("The game server has shut down.") + (phase_ == phase::playing ? " The game ends." : ""),
-                 false);
+                 std::nullopt);
         return;
     }
     const bool halleluja = sender.empty() && text == relay::halleluja;
@@ -227,9 +237,13 @@ void VERSUS_SESSION::handle(const MESSAGE& a_message) {
             } else if (const auto head = versus::read_setup_head(text); head && head->ticket == ticket_) {
                 const std::optional<versus::setup> s = versus::read_setup(text, known_maps_);
                 if (!s) {
+                    // The agent's window hears that its game cannot start here.
+                    set_up_.game = head->game;
+                    set_up_.ticket = head->ticket;
+                    phase_ = phase::starting;
                     end_with("The Estate Agent's game makes no sense here: \"" + protocol::printable(text, 80) +
                                  "\". The game ends.",
-                             false);
+                             versus::leave_reason::unable);
                     return;
                 }
                 set_up_ = *s;
@@ -241,9 +255,11 @@ void VERSUS_SESSION::handle(const MESSAGE& a_message) {
         case phase::playing:
             if (sender != role() && text == relay::gone) {
                 heard_gone();
-            } else if (const auto game = versus::read_leave(text)) {
-                if (*game == set_up_.game)
-                    other_player_left("The other player (" + other_side() + ") has left. The game ends.");
+            } else if (const auto l = versus::read_leave(text)) {
+                // Answered with a "Leave" of this window's own, so that the
+                // other player learns that a stranger may have spoken in
+                // its name.
+                if (is_partners(*l)) other_player_left(left_text(l->reason), versus::leave_reason::told);
             } else if (const auto p = versus::read_probe(text)) {
                 if (p->game == set_up_.game) send_text(versus::answer_text(*p));
             } else if (const auto p = versus::read_answer(text)) {
@@ -269,20 +285,43 @@ void VERSUS_SESSION::heard_gone() {
     if (phase_ == phase::playing) probe_timer_.start();
 }
 
-void VERSUS_SESSION::other_player_left(const std::string& a_reason) {
+bool VERSUS_SESSION::is_partners(const versus::leave& a_leave) const {
+    if (a_leave.game != 0) return a_leave.game == set_up_.game;
+    // The Nestseekers' window left before its set-up came: the join that
+    // this game answers.
+    return estate_agent_ && a_leave.ticket == set_up_.ticket;
+}
+
+std::string VERSUS_SESSION::left_text(versus::leave_reason a_reason) const {
+    const std::string who = "The other player (" + other_side() + ")";
+    switch (a_reason) {
+        case versus::leave_reason::differ: return "The other player's game no longer matches this one; the game ends.";
+        case versus::leave_reason::new_game: return who + " has started a new game. The game ends.";
+        case versus::leave_reason::exit: return who + " has closed Nestseek. The game ends.";
+        case versus::leave_reason::cancel: return who + " has cancelled the game. The game ends.";
+        case versus::leave_reason::lost: return who + " has lost its connection to the game server. The game ends.";
+        case versus::leave_reason::told: return who + " was told that you had left. The game ends.";
+        case versus::leave_reason::silent: return who + " has heard nothing from this window for too long. The game ends.";
+        case versus::leave_reason::unable: return "The game cannot start on the other player's computer. The game ends.";
+        case versus::leave_reason::unknown: break;
+    }
+    return who + " has left. The game ends.";
+}
+
+void VERSUS_SESSION::other_player_left(const std::string& a_text, versus::leave_reason why) {
     probe_timer_.stop();
     if (phase_ != phase::playing || pending_end_) return;
     if (moves_.empty()) {
-        end_with(a_reason, false);
+        end_with(a_text, why);
         return;
     }
     // Its last moves are made first.
-    pending_end_ = a_reason;
+    pending_end_.emplace(a_text, why);
     owner_.move_came();
 }
 
 void VERSUS_SESSION::settle() {
-    if (phase_ == phase::playing && pending_end_ && moves_.empty()) end_with(*pending_end_, false);
+    if (phase_ == phase::playing && pending_end_ && moves_.empty()) end_with(pending_end_->first, pending_end_->second);
 }
 
 // ------------------------------------------------------ moves
@@ -340,7 +379,7 @@ void VERSUS_SESSION::send_move(const std::string& a_place) {
 }
 
 void VERSUS_SESSION::differ(const std::string& a_detail) {
-    end_with("The games on the two computers differ: " + a_detail + ". The game ends.", true);
+    end_with("The games on the two computers differ: " + a_detail + ". The game ends.", versus::leave_reason::differ);
 }
 
 // ------------------------------------------------------ the game
@@ -365,7 +404,7 @@ void VERSUS_SESSION::start_playing(const versus::setup& a_setup) {
     QTimer::singleShot(0, this, [this] { read_messages(); });
 }
 
-void VERSUS_SESSION::leave(bool with_word) { go_over(with_word); }
+void VERSUS_SESSION::leave(std::optional<versus::leave_reason> why) { go_over(why); }
 
 // ------------------------------------------------------ ending
 
@@ -383,25 +422,33 @@ void VERSUS_SESSION::send_text(const std::string& a_text) {
 
 void VERSUS_SESSION::lost(const std::exception& a_failure) {
     std::cerr << "Nestseek: the connection to the game server was lost: " << a_failure.what() << '\n';
-    end_with("The connection to the game server was lost.", false);
+    // What is still written may reach the other window.
+    end_with("The connection to the game server was lost.", versus::leave_reason::lost);
 }
 
-void VERSUS_SESSION::end_with(const std::string& a_reason, bool with_word) {
+void VERSUS_SESSION::end_with(const std::string& a_text, std::optional<versus::leave_reason> why) {
     if (phase_ == phase::over) return;
-    go_over(with_word);
-    owner_.ended(a_reason);
+    go_over(why);
+    owner_.ended(a_text);
 }
 
-void VERSUS_SESSION::go_over(bool with_word) {
+void VERSUS_SESSION::go_over(std::optional<versus::leave_reason> why) {
     if (phase_ == phase::over) return;
-    const bool has_game = set_up_.game != 0 && (phase_ == phase::playing || phase_ == phase::starting);
+    // Whom a "Leave" would be for: this game, or the agent that may have
+    // answered this window's join already.
+    std::optional<versus::leave> word;
+    if (why && set_up_.game != 0 && (phase_ == phase::playing || phase_ == phase::starting)) {
+        word = versus::leave{set_up_.game, set_up_.ticket, *why};
+    } else if (why && !estate_agent_ && phase_ == phase::waiting) {
+        word = versus::leave{0, ticket_, *why};
+    }
     phase_ = phase::over;
     probe_timer_.stop();
     connect_timer_.stop();
     moves_.clear();
     if (client_ != nullptr && client_->is_connected()) {
         try {
-            if (with_word && has_game) client_->send(*make_message(role(), versus::leave_text(set_up_.game, role())));
+            if (word) client_->send(*make_message(role(), versus::leave_text(*word, role())));
             // The relay takes a message with `over` as this client leaving.
             MESSAGE bye;
             bye.set_over(true);

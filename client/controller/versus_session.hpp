@@ -11,11 +11,14 @@
 // game is being set up here; messages wait), playing, over (the relay is
 // left; the object deletes itself once its last bytes are written).
 //
-// The other player: a "Leave" of this game ends it at once; the relay's
-// "Gone" only names a role, and a stranger of that role may have gone,
-// so the session asks the other player ("Here?") and ends the game when
-// no answer comes in probe_patience. Moves that came before either are
-// played out first.
+// The other player: a "Leave" of this game ends it at once, with the
+// reason the other window gives; the relay's "Gone" only names a role,
+// and a stranger of that role may have gone, so the session asks the
+// other player ("Here?") and ends the game when no answer comes in the
+// probe patience. Moves that came before either are played out first.
+// A session that ends its game before the game's own end tells the other
+// window why with a "Leave" of its own. Only the relay's own "Down"
+// (without `over`; every forwarded message has it) ends a session.
 #pragma once
 
 #include "client/message/versus_text.hpp"
@@ -30,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QSocketNotifier;
@@ -57,16 +61,21 @@ public:
         std::function<void()> changed;
     };
 
-    // How long the other player has to answer "Here?".
-    static constexpr std::chrono::milliseconds probe_patience{2500};
-    // How long a leaving session tries to write its last bytes.
-    static constexpr std::chrono::milliseconds farewell_patience{2000};
+    struct settings {
+        // How long the other player has to answer "Here?".
+        std::chrono::milliseconds probe_patience{2500};
+        // How long a leaving session tries to write its last bytes.
+        std::chrono::milliseconds farewell_patience{2000};
+        // How the relay's host is looked up (the system's look-up when empty).
+        OUR_CLIENT::resolver resolve;
+    };
+
     // Messages handled in one go before the event loop gets its turn.
     static constexpr int batch = 32;
 
     // `known_maps`: the map files a set-up may name.
     VERSUS_SESSION(const GAME& a_game, bool an_estate_agent, std::vector<std::string> known_maps, owner an_owner,
-                   QObject* a_parent);
+                   settings a_settings, QObject* a_parent);
     ~VERSUS_SESSION() override;
     VERSUS_SESSION(const VERSUS_SESSION&) = delete;
     VERSUS_SESSION& operator=(const VERSUS_SESSION&) = delete;
@@ -100,9 +109,11 @@ public:
     // Once the other side's last moves are made, a departure of the other
     // player that was heard ends the game.
     void settle();
-    // Leaves the relay: a "Leave" of the game first when `with_word` (not
-    // when the game has ended here), then `over`. No callback comes after.
-    void leave(bool with_word);
+    // Leaves the relay: first, when `why` is given, a "Leave" that tells the
+    // other window why (for the game, or for the join of a Nestseekers'
+    // window still waiting for its set-up; nothing when there is neither),
+    // then `over`. No callback comes after.
+    void leave(std::optional<versus::leave_reason> why);
 
     // The phase in words for the window's title, until the game plays.
     std::string title_line() const;
@@ -125,12 +136,21 @@ private:
     void handle(const MESSAGE& a_message);
     void take_move(const versus::move& a_move);
     void heard_gone();
-    void other_player_left(const std::string& a_reason);
+    // Whether a "Leave" is the other player's of this game.
+    bool is_partners(const versus::leave& a_leave) const;
+    // What the user is told when the other window has left for `a_reason`.
+    std::string left_text(versus::leave_reason a_reason) const;
+    // The game ends once the other side's moves are made: `a_text` for the
+    // user, `why` for the other window.
+    void other_player_left(const std::string& a_text, versus::leave_reason why);
     void send_text(const std::string& a_text);
-    // The session ends here with `a_reason` for the user.
-    void end_with(const std::string& a_reason, bool with_word);
+    // The session ends here with `a_text` for the user; `why` goes to the
+    // other window when given.
+    void end_with(const std::string& a_text, std::optional<versus::leave_reason> why);
     void lost(const std::exception& a_failure);
-    void go_over(bool with_word);
+    // The user is told why no connection could be made.
+    void cannot_connect(const std::exception& a_failure);
+    void go_over(std::optional<versus::leave_reason> why);
     void close_and_go();
     long turn_key(int a_round, int a_player) const;
     bool is_remote(int a_player) const;
@@ -141,6 +161,7 @@ private:
     bool estate_agent_;
     std::vector<std::string> known_maps_;
     owner owner_;
+    settings settings_;
     phase phase_ = phase::connecting;
     std::string host_;
     int port_ = 0;
@@ -161,7 +182,9 @@ private:
     // The last turn the other side has moved in.
     long last_key_ = 0;
     versus::number probe_serial_ = 0;
-    std::optional<std::string> pending_end_;
+    // The end heard while moves of the other side still wait: the text for
+    // the user and the reason for the other window.
+    std::optional<std::pair<std::string, versus::leave_reason>> pending_end_;
 };
 
 }  // namespace nestseek

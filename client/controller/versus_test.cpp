@@ -20,6 +20,8 @@
 #include "game/player.hpp"
 #include "model/city.hpp"
 #include "model/coordinate.hpp"
+#include "model/link.hpp"
+#include "model/network.hpp"
 #include "model/place.hpp"
 #include "protocol/test_peer.hpp"
 #include "support/test_process.hpp"
@@ -49,6 +51,10 @@ using phase = VERSUS_SESSION::phase;
 
 const std::string little_map = "harbor_little_city.xml";
 const std::string big_map = "harbor_big_city.xml";
+
+// The windows' waits in these tests: short, but long enough for the other
+// window of this process to answer through the relay under load.
+const VERSUS_SESSION::settings quick{800ms, 500ms, {}};
 
 // The nestlink_server program itself.
 struct server_process : support::testing::relay_process {
@@ -110,15 +116,34 @@ QPoint pixel_of(const MAIN_CONTROLLER& c, const PLACE& p) {
     return c.main_window().canvas()->to_pixel(REAL_COORDINATE(static_cast<float>(at.x()), static_cast<float>(at.y())));
 }
 
-// A possible move of a Nestseeker that does not end the game: not onto
-// the agent's place (the start places are random).
+// Whether `a_player` could move if `taken` were occupied too.
+bool could_move(const GAME& a_game, const PLAYER& a_player, const PLACE* taken) {
+    PLACE* here = a_player.location();
+    for (LINK* link : a_game.city()->transport_network().outgoing_links(here)) {
+        const PLACE* to = link->other_end(here);
+        if (!PLAYER::is_valid_type(link->type()) || !a_player.enough_tickets(link->type()) || to == taken) continue;
+        bool free = true;
+        for (int i = 2; i <= a_game.player_count(); ++i) free = free && a_game.player(i).location() != to;
+        if (free) return true;
+    }
+    return false;
+}
+
+// A possible move of a Nestseeker that keeps the turn order as it is (the
+// start places are random): not onto the agent's place, and not onto the
+// last free place of a Nestseeker still to move in this round.
 const PLACE& a_move_going_on(const PLAYER& a_seeker, const GAME& a_game) {
     const PLACE* any = nullptr;
     for (const MOVE& m : *a_seeker.possible_moves()) {
         const PLACE* to = m.other_end(a_seeker.location());
-        if (to != a_game.estate_agent()->location()) return *to;
+        if (to == a_game.estate_agent()->location()) continue;
         any = to;
+        bool keeps = true;
+        for (int i = a_game.current_player_index() + 1; i <= a_game.player_count(); ++i)
+            keeps = keeps && could_move(a_game, a_game.player(i), to);
+        if (keeps) return *to;
     }
+    if (any == nullptr) any = a_seeker.possible_moves()->front().other_end(a_seeker.location());
     return *any;
 }
 
@@ -143,6 +168,7 @@ std::optional<phase> phase_of(const MAIN_CONTROLLER& c) {
 struct side {
     explicit side(bool is_agent) : agent(is_agent) {
         c.set_pauses(0, 0);
+        c.set_versus_settings(quick);
         c.set_inform([this](const std::string& t) { shown.push_back(t); });
         c.set_dialog_runner([this](QDialog& d) { return answer(d); });
     }
@@ -423,7 +449,8 @@ TEST(versus_rematches, game_after_game_on_one_relay_whoever_starts_first) {
     pair.seeker.c.open_game_dialog();
     EXPECT_EQ(pair.seeker.c.game().game_mode(), GAME::seek_game);
     ASSERT_TRUE(spin_until([&] { return !pair.agent.shown.empty(); }));
-    EXPECT_EQ(pair.agent.shown, std::vector<std::string>{"The other player (Nestseekers) has left. The game ends."});
+    EXPECT_EQ(pair.agent.shown,
+              std::vector<std::string>{"The other player (Nestseekers) has started a new game. The game ends."});
     EXPECT_EQ(title(pair.agent.c), "NESTSEEK - Versus ended");
     pair.agent.shown.clear();
 
@@ -600,23 +627,39 @@ TEST_P(versus_failures, end_the_game_with_a_message_and_the_window_goes_on) {
     }
 }
 
-// A third client registers as a Nestseeker and sends `text` to the agent.
-void inject(server_process& server, const std::string& text) {
-    auto other = join(server, "Nestseeker");
-    expect_from(*other, "", "Halleluja");
-    other->send("Nestseeker", text);
+// A third client that says `texts` on the relay, as `client_name`, after
+// registering as `role` (not at all when empty), and leaves; back once the
+// relay has read all of it (then every player hears what it forwarded
+// before anything said later).
+void inject(server_process& server, const std::string& role, const std::string& client_name,
+            const std::vector<std::string>& texts) {
+    const std::size_t before = server.lines();
+    std::unique_ptr<peer> other;
+    if (role.empty()) {
+        other = std::make_unique<peer>(server.port());
+    } else {
+        other = join(server, role);
+        expect_from(*other, "", "Halleluja");
+    }
+    for (const std::string& text : texts) other->send(client_name, text);
     other->leave();
+    const std::size_t registered = role.empty() ? 0 : 1;
+    EXPECT_TRUE(spin_until([&] { return server.lines() >= before + registered + 1; })) << server.console();
 }
 
+// A third client registers as a Nestseeker and sends `text` to the agent.
+void inject(server_process& server, const std::string& text) { inject(server, "Nestseeker", "Nestseeker", {text}); }
+
 versus::number game_number(const side& s) { return s.c.versus_session()->set_up().game; }
+versus::number ticket_of(const side& s) { return s.c.versus_session()->set_up().ticket; }
 
 INSTANTIATE_TEST_SUITE_P(
     cases, versus_failures,
     ::testing::Values(
         failure_case{"the_nestseeker_closes", [](server_process&, versus_pair& p) { p.seeker.c.close(); },
-                     "The other player (Nestseekers) has left. The game ends.", ""},
+                     "The other player (Nestseekers) has closed Nestseek. The game ends.", ""},
         failure_case{"the_agent_closes", [](server_process&, versus_pair& p) { p.agent.c.close(); }, "",
-                     "The other player (Estate Agent) has left. The game ends."},
+                     "The other player (Estate Agent) has closed Nestseek. The game ends."},
         failure_case{"the_server_stops_on_sigterm",
                      [](server_process& s, versus_pair&) { EXPECT_EQ(s.stop(SIGTERM), 128 + SIGTERM); },
                      "The game server has shut down. The game ends.", "The game server has shut down. The game ends."},
@@ -628,13 +671,14 @@ INSTANTIATE_TEST_SUITE_P(
                          std::mt19937 random(1);
                          ASSERT_TRUE(p.click_a_move(p.agent, random));
                      },
-                     "The games on the two computers differ", "The other player (Estate Agent) has left"},
+                     "The games on the two computers differ",
+                     "The other player's game no longer matches this one; the game ends."},
         failure_case{"another_versus_game",
                      [](server_process&, versus_pair& p) {
                          p.agent.cancel_while_waiting = true;
                          p.agent.c.open_game_dialog();
                      },
-                     "", "The other player (Estate Agent) has left. The game ends."},
+                     "", "The other player (Estate Agent) has started a new game. The game ends."},
         failure_case{"a_game_of_ones_own",
                      [](server_process&, versus_pair& p) {
                          p.seeker.versus = false;
@@ -642,31 +686,110 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(p.seeker.c.client(), nullptr);
                          EXPECT_EQ(p.seeker.c.game().game_mode(), GAME::seek_game);
                      },
-                     "The other player (Nestseekers) has left. The game ends.", ""}),
+                     "The other player (Nestseekers) has started a new game. The game ends.", ""},
+        // A stranger registered as the agent ends the Nestseekers' game in
+        // the agent's name; the agent's window learns what happened.
+        failure_case{"a_leave_in_the_agents_name",
+                     [](server_process& s, versus_pair& p) {
+                         inject(s, "Estate Agent", "Estate Agent",
+                                {versus::leave_text({game_number(p.agent), ticket_of(p.agent), versus::leave_reason::exit},
+                                                    "Estate Agent")});
+                     },
+                     "The other player (Nestseekers) was told that you had left. The game ends.",
+                     "The other player (Estate Agent) has closed Nestseek. The game ends."}),
     [](const ::testing::TestParamInfo<failure_case>& i) { return std::string(i.param.name); });
 
-// Words a stranger may send, and words of another game, change nothing:
-// the game goes on in step.
-TEST(versus, words_of_strangers_and_of_other_games_change_nothing) {
+// What strangers on the relay say changes nothing: the two players finish
+// their game in step and alike. Nothing that a client says before it
+// registers reaches anyone, whatever it claims; what a registered client
+// says reaches the other role, where only words of this game by the other
+// player would count.
+struct stranger_case {
+    const char* name;
+    // The role it registers as ("" when it does not) and the name it gives.
+    const char* role;
+    const char* client_name;
+    // What it says, once the agent has made its first move.
+    std::function<std::vector<std::string>(const versus_pair&)> texts;
+};
+
+void PrintTo(const stranger_case& k, std::ostream* os) { *os << k.name; }
+
+class strangers_on_the_relay : public ::testing::TestWithParam<stranger_case> {};
+
+TEST_P(strangers_on_the_relay, change_nothing_in_a_running_game) {
+    const stranger_case& k = GetParam();
     server_process server;
     versus_pair pair(server.port());
     ASSERT_NO_FATAL_FAILURE(pair.connect());
-    const versus::number game = game_number(pair.agent);
-    ASSERT_EQ(game, game_number(pair.seeker));
-    const versus::number other = game + 1 == 0 ? 1 : game + 1;
-    for (const std::string& text :
-         {std::string("Hello there"), versus::move_text({other, 1, 2, "Nowhere"}), versus::leave_text(other, "Nestseeker"),
-          versus::answer_text({other, 1}), versus::join_text(5), versus::setup_text({other, 5, little_map, 3, 1}),
-          versus::probe_text({other, 1})}) {
-        inject(server, text);
-    }
-    std::mt19937 random(3);
+    std::mt19937 random(4);
     int moves = 0;
-    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 6, moves, aim::flee));
-    EXPECT_EQ(moves, 6);
-    EXPECT_TRUE(pair.agent.shown.empty()) << pair.agent.shown.front();
-    EXPECT_TRUE(pair.seeker.shown.empty()) << pair.seeker.shown.front();
+    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 1, moves, aim::flee));
+    inject(server, k.role, k.client_name, k.texts(pair));
+    ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 1000, moves));
+    ASSERT_NO_FATAL_FAILURE(expect_same_end(pair));
+    if (std::string(k.role).empty()) {
+        EXPECT_NE(server.diagnostics().find("ignored a message before it registered"), std::string::npos);
+    }
 }
+
+versus::number another(versus::number game) { return game + 1 == 0 ? 1 : game + 1; }
+
+// The Nestseekers' move of this turn (round 1, the first Nestseeker), to a
+// place it may go.
+std::string a_move_of_this_turn(const versus_pair& p) {
+    const GAME& g = p.agent.c.game();
+    return versus::move_text({game_number(p.agent), 1, 2, a_move_going_on(g.player(2), g).name()});
+}
+
+std::string a_leave_of_this_game(const versus_pair& p, const char* role) {
+    return versus::leave_text({game_number(p.agent), ticket_of(p.agent), versus::leave_reason::exit}, role);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, strangers_on_the_relay,
+    ::testing::Values(
+        stranger_case{"unregistered_down", "", "", [](const versus_pair&) { return std::vector<std::string>{"Down"}; }},
+        stranger_case{"unregistered_move_of_this_turn", "", "Nestseeker",
+                      [](const versus_pair& p) { return std::vector<std::string>{a_move_of_this_turn(p)}; }},
+        stranger_case{"unregistered_leave_of_this_game_as_either_role", "", "Estate Agent",
+                      [](const versus_pair& p) {
+                          return std::vector<std::string>{a_leave_of_this_game(p, "Estate Agent"),
+                                                          a_leave_of_this_game(p, "Nestseeker")};
+                      }},
+        stranger_case{"registered_agent_down", "Estate Agent", "",
+                      [](const versus_pair&) { return std::vector<std::string>{"Down"}; }},
+        stranger_case{"registered_nestseeker_down", "Nestseeker", "",
+                      [](const versus_pair&) { return std::vector<std::string>{"Down"}; }},
+        stranger_case{"registered_nestseeker_words_of_other_games", "Nestseeker", "Nestseeker",
+                      [](const versus_pair& p) {
+                          const versus::number other = another(game_number(p.agent));
+                          return std::vector<std::string>{
+                              "Hello there",
+                              versus::move_text({other, 1, 2, "Nowhere"}),
+                              versus::leave_text({other, 0, versus::leave_reason::exit}, "Nestseeker"),
+                              versus::leave_text({0, another(ticket_of(p.agent)), versus::leave_reason::cancel},
+                                                 "Nestseeker"),
+                              versus::answer_text({other, 1}),
+                              versus::join_text(5),
+                              versus::setup_text({other, 5, little_map, 3, 1}),
+                              versus::probe_text({other, 1})};
+                      }},
+        stranger_case{"registered_agent_words_of_other_games", "Estate Agent", "Estate Agent",
+                      [](const versus_pair& p) {
+                          const versus::number game = game_number(p.agent);
+                          return std::vector<std::string>{
+                              versus::setup_text({another(game), 5, little_map, 3, 1}),
+                              versus::setup_text({game, another(ticket_of(p.agent)), big_map, 2, 1}),
+                              versus::answer_text({game, 1}),
+                              versus::leave_text({0, ticket_of(p.agent), versus::leave_reason::cancel},
+                                                 "Estate Agent")};
+                      }},
+        // The Nestseekers' window asks whether its agent is still there, and
+        // it is.
+        stranger_case{"registered_agent_gone", "Estate Agent", "Estate Agent",
+                      [](const versus_pair&) { return std::vector<std::string>{"Gone"}; }}),
+    [](const ::testing::TestParamInfo<stranger_case>& i) { return std::string(i.param.name); });
 
 // A third window registers as a Nestseeker while a game runs: it waits and
 // says so, and the two players finish their game, whether the stranger
@@ -700,7 +823,7 @@ TEST_P(a_stranger, neither_disturbs_nor_ends_the_running_game) {
     EXPECT_TRUE(stranger.shown.empty()) << stranger.shown.front();
     if (leaves_early) {
         // The agent asks its Nestseekers whether they are still there.
-        spin_for(VERSUS_SESSION::probe_patience + 500ms);
+        spin_for(quick.probe_patience + 500ms);
         EXPECT_TRUE(pair.agent.c.versus_playing());
         ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 1000, moves));
     }
@@ -729,6 +852,28 @@ TEST(versus, space_pauses_one_window_and_its_title_says_so) {
     EXPECT_EQ(title(pair.seeker.c).find("paused"), std::string::npos);
     ASSERT_TRUE(spin_until([&] { return pair.settled(); }));
     EXPECT_EQ(snapshot(pair.agent.c.game()), snapshot(pair.seeker.c.game()));
+}
+
+// A host that cannot be found is named, with the look-up's reason (here a
+// look-up that fails at once, so no query leaves the machine).
+TEST(versus, a_host_that_cannot_be_found_is_named_with_the_reason) {
+    side agent(true);
+    agent.host = "nohost.invalid";
+    agent.port = 6000;
+    VERSUS_SESSION::settings settings = quick;
+    settings.resolve = [](const std::string& host, int) -> std::vector<protocol::socket_address> {
+        throw protocol::lookup_error(host, "Name or service not known");
+    };
+    agent.c.set_versus_settings(settings);
+    testing::internal::CaptureStderr();
+    agent.c.open_game_dialog();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(agent.shown.size(), 1u);
+    EXPECT_EQ(agent.shown[0], "Cannot find the computer \"nohost.invalid\": Name or service not known.");
+    EXPECT_NE(errors.find("IN RESCUE\n"), std::string::npos) << errors;
+    EXPECT_EQ(agent.c.client(), nullptr);
+    EXPECT_FALSE(agent.c.is_break());
+    EXPECT_EQ(title(agent.c), "NESTSEEK");
 }
 
 TEST(versus, no_server_is_told_and_the_dialog_can_be_used_again) {
@@ -922,7 +1067,8 @@ TEST(versus_scripted, the_agent_sends_its_game_and_its_moves_and_says_goodbye) {
     // Leaving: first the word the other side sees, then `over`; the relay
     // tells the Nestseekers that the agent has gone.
     agent.c.close();
-    expect_from(*s.seeker, "Estate Agent", versus::leave_text(s.set_up.game, "Estate Agent"));
+    expect_from(*s.seeker, "Estate Agent",
+                versus::leave_text({s.set_up.game, 99, versus::leave_reason::exit}, "Estate Agent"));
     expect_from(*s.seeker, "Estate Agent", "Gone");
     EXPECT_TRUE(agent.shown.empty()) << agent.shown.front();
 }
@@ -960,7 +1106,7 @@ TEST(versus_scripted, a_join_that_comes_twice_gets_one_set_up) {
     seeker->send("Nestseeker", versus::move_text({set_up->game, 1, 2, its_target.name()}));
     ASSERT_TRUE(spin_until([&] { return first.location() == &its_target && !agent.c.idle_action_pending(); }));
     agent.c.close();
-    expect_from(*seeker, "Estate Agent", versus::leave_text(set_up->game, "Estate Agent"));
+    expect_from(*seeker, "Estate Agent", versus::leave_text({set_up->game, 5, versus::leave_reason::exit}, "Estate Agent"));
     EXPECT_TRUE(agent.shown.empty()) << agent.shown.front();
 }
 
@@ -977,16 +1123,85 @@ TEST(versus_scripted, a_leaving_players_last_move_is_made_before_the_game_ends) 
     PLAYER& first = s.agent.c.game().player(2);
     const PLACE& target = a_move_going_on(first, s.agent.c.game());
     s.seeker->send("Nestseeker", versus::move_text({s.set_up.game, 1, 2, target.name()}));
-    s.seeker->send("Nestseeker", versus::leave_text(s.set_up.game, "Nestseeker"));
+    s.seeker->send("Nestseeker", versus::leave_text({s.set_up.game, 99, versus::leave_reason::exit}, "Nestseeker"));
     s.seeker->leave();
     ASSERT_TRUE(spin_until([&] { return s.agent.c.remote_moves_waiting() == 1; }));
-    spin_for(VERSUS_SESSION::probe_patience + 500ms);
+    spin_for(quick.probe_patience + 500ms);
     EXPECT_TRUE(s.agent.shown.empty()) << s.agent.shown.front();
     EXPECT_TRUE(s.agent.c.versus_playing());
     s.agent.c.toggle_break();
     ASSERT_TRUE(spin_until([&] { return !s.agent.shown.empty(); }));
     EXPECT_EQ(first.location(), &target);
-    EXPECT_EQ(s.agent.shown, std::vector<std::string>{"The other player (Nestseekers) has left. The game ends."});
+    EXPECT_EQ(s.agent.shown,
+              std::vector<std::string>{"The other player (Nestseekers) has closed Nestseek. The game ends."});
+}
+
+// A leave names why the other window left, and the window says so.
+struct reason_case {
+    versus::leave_reason reason;
+    const char* shown;
+};
+
+void PrintTo(const reason_case& k, std::ostream* os) { *os << versus::reason_word(k.reason); }
+
+class a_leave_of_the_other_player : public ::testing::TestWithParam<reason_case> {};
+
+TEST_P(a_leave_of_the_other_player, ends_the_game_with_its_reason) {
+    const reason_case& k = GetParam();
+    agent_against_a_script s(1);
+    ASSERT_NE(s.seeker, nullptr);
+    // A Nestseekers' window that cancels before its set-up came names its
+    // join; any other names the game.
+    const bool before_set_up = k.reason == versus::leave_reason::cancel;
+    s.seeker->send("Nestseeker", versus::leave_text({before_set_up ? 0 : s.set_up.game, 99, k.reason}, "Nestseeker"));
+    ASSERT_TRUE(spin_until([&] { return !s.agent.shown.empty(); }));
+    EXPECT_EQ(s.agent.shown, std::vector<std::string>{k.shown});
+    EXPECT_EQ(s.agent.c.client(), nullptr);
+    EXPECT_EQ(title(s.agent.c), "NESTSEEK - Versus ended");
+    // Told, the window answers that it was told.
+    expect_from(*s.seeker, "Estate Agent",
+                versus::leave_text({s.set_up.game, 99, versus::leave_reason::told}, "Estate Agent"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, a_leave_of_the_other_player,
+    ::testing::Values(
+        reason_case{versus::leave_reason::differ, "The other player's game no longer matches this one; the game ends."},
+        reason_case{versus::leave_reason::new_game,
+                    "The other player (Nestseekers) has started a new game. The game ends."},
+        reason_case{versus::leave_reason::exit, "The other player (Nestseekers) has closed Nestseek. The game ends."},
+        reason_case{versus::leave_reason::cancel,
+                    "The other player (Nestseekers) has cancelled the game. The game ends."},
+        reason_case{versus::leave_reason::lost,
+                    "The other player (Nestseekers) has lost its connection to the game server. The game ends."},
+        reason_case{versus::leave_reason::told,
+                    "The other player (Nestseekers) was told that you had left. The game ends."},
+        reason_case{versus::leave_reason::silent,
+                    "The other player (Nestseekers) has heard nothing from this window for too long. The game ends."},
+        reason_case{versus::leave_reason::unable,
+                    "The game cannot start on the other player's computer. The game ends."},
+        reason_case{versus::leave_reason::unknown, "The other player (Nestseekers) has left. The game ends."}),
+    [](const ::testing::TestParamInfo<reason_case>& i) { return versus::reason_word(i.param.reason); });
+
+// The Nestseekers' window that has joined and cancels before its set-up
+// comes tells the agent, naming its join: the agent may have answered it.
+TEST(versus_scripted, a_nestseeker_that_cancels_after_joining_says_so) {
+    server_process server;
+    side seeker(false);
+    seeker.port = server.port();
+    seeker.cancel_while_waiting = true;
+    auto agent = join(server, "Estate Agent");
+    versus::number ticket = 0;
+    seeker.while_waiting = [&](MULTIPLAYER_DIALOG&) {
+        expect_from(*agent, "", "Halleluja");
+        ticket = versus::read_join(next_text(*agent)).value_or(0);
+    };
+    seeker.c.open_game_dialog();
+    ASSERT_NE(ticket, 0u);
+    EXPECT_EQ(seeker.c.versus_session(), nullptr);
+    expect_from(*agent, "Nestseeker", versus::leave_text({0, ticket, versus::leave_reason::cancel}, "Nestseeker"));
+    expect_from(*agent, "Nestseeker", "Gone");
+    EXPECT_TRUE(seeker.shown.empty()) << seeker.shown.front();
 }
 
 // Moves that do not fit the turn end the game as one whose two copies
@@ -1023,8 +1238,9 @@ TEST_P(games_that_differ, end_with_a_message_on_both_sides) {
     EXPECT_NE(s.agent.shown[0].find(k.detail), std::string::npos) << s.agent.shown[0];
     EXPECT_EQ(s.agent.c.client(), nullptr);
     EXPECT_FALSE(s.agent.c.idle_action_registered());
-    // The other side hears that this one has left the game.
-    expect_from(*s.seeker, "Estate Agent", versus::leave_text(s.set_up.game, "Estate Agent"));
+    // The other side hears that this one has left the game, and why.
+    expect_from(*s.seeker, "Estate Agent",
+                versus::leave_text({s.set_up.game, 99, versus::leave_reason::differ}, "Estate Agent"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1114,7 +1330,7 @@ TEST(versus_scripted, the_nestseeker_plays_the_game_it_is_sent) {
     stranger->leave();
     expect_from(*agent, "Nestseeker", versus::probe_text({game, 1}));
     agent->send("Estate Agent", versus::answer_text({game, 1}));
-    spin_for(VERSUS_SESSION::probe_patience + 500ms);
+    spin_for(quick.probe_patience + 500ms);
     EXPECT_TRUE(seeker.c.versus_playing());
     EXPECT_TRUE(seeker.shown.empty()) << seeker.shown.front();
 
@@ -1124,10 +1340,14 @@ TEST(versus_scripted, the_nestseeker_plays_the_game_it_is_sent) {
     agent->send("Estate Agent", versus::move_text({game, 1, 1, target.name()}));
     ASSERT_TRUE(spin_until([&] { return a.location() == &target && seeker.c.my_turn(); }));
     EXPECT_EQ(title(seeker.c), "NESTSEEK - Versus: your turn (" + seeker.c.game().player(2).name() + ")");
-    agent->send("Estate Agent", versus::leave_text(game, "Estate Agent"));
+    agent->send("Estate Agent", versus::leave_text({game, ticket, versus::leave_reason::exit}, "Estate Agent"));
     ASSERT_TRUE(spin_until([&] { return !seeker.shown.empty(); }));
-    EXPECT_EQ(seeker.shown, std::vector<std::string>{"The other player (Estate Agent) has left. The game ends."});
+    EXPECT_EQ(seeker.shown,
+              std::vector<std::string>{"The other player (Estate Agent) has closed Nestseek. The game ends."});
     EXPECT_EQ(seeker.c.client(), nullptr);
+    // The window answers with a leave of its own: had the leave been a
+    // stranger's, the agent's window would learn of it.
+    expect_from(*agent, "Nestseeker", versus::leave_text({game, ticket, versus::leave_reason::told}, "Nestseeker"));
 }
 
 TEST(versus_scripted, a_set_up_that_makes_no_sense_ends_the_attempt) {

@@ -125,14 +125,49 @@ std::optional<move> read_move(const std::string& a_text) {
     return move{*game, *round, *player, *w.rest};
 }
 
-std::string leave_text(number a_game, const std::string& a_role) {
-    return std::string(leave_prefix) + std::to_string(a_game) + " " + a_role;
+namespace {
+
+struct reason_name {
+    leave_reason reason;
+    const char* word;
+};
+
+constexpr reason_name reason_names[] = {
+    {leave_reason::differ, "differ"}, {leave_reason::new_game, "new"}, {leave_reason::exit, "exit"},
+    {leave_reason::cancel, "cancel"}, {leave_reason::lost, "lost"},    {leave_reason::told, "told"},
+    {leave_reason::silent, "silent"}, {leave_reason::unable, "unable"},
+};
+
+}  // namespace
+
+std::string reason_word(leave_reason a_reason) {
+    for (const reason_name& r : reason_names)
+        if (r.reason == a_reason) return r.word;
+    return "unknown";
 }
 
-std::optional<number> read_leave(const std::string& a_text) {
+leave_reason reason_of_word(const std::string& a_word) {
+    for (const reason_name& r : reason_names)
+        if (a_word == r.word) return r.reason;
+    return leave_reason::unknown;
+}
+
+std::string leave_text(const leave& a_leave, const std::string& a_role) {
+    return std::string(leave_prefix) + std::to_string(a_leave.game) + " " + std::to_string(a_leave.ticket) + " " +
+           reason_word(a_leave.reason) + " " + a_role;
+}
+
+std::optional<leave> read_leave(const std::string& a_text) {
     std::string rest;
     if (!starts_with(a_text, leave_prefix, rest)) return std::nullopt;
-    return positive(split(rest, 1).first.front());
+    const words w = split(rest, 3);
+    if (w.first.size() < 2) return std::nullopt;
+    const auto game = whole<number>(w.first[0]);
+    const auto ticket = whole<number>(w.first[1]);
+    // Some game, or the join of a window that has none yet.
+    if (!game || !ticket || (*game == 0 && *ticket == 0)) return std::nullopt;
+    const leave_reason reason = w.first.size() > 2 ? reason_of_word(w.first[2]) : leave_reason::unknown;
+    return leave{*game, *ticket, reason};
 }
 
 std::string probe_text(const probe& a_probe) { return probe_like(probe_prefix, a_probe); }

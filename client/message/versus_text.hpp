@@ -6,7 +6,9 @@
 //   "Setup: <game> <ticket> <map file> <Nestseekers> <seed>"
 //                                                      the agent's answer to that ticket
 //   "Move: <game> <round> <player> <place name>"       one move of a player
-//   "Leave: <game> <role>"                             the sender leaves the game
+//   "Leave: <game> <ticket> <reason> <role>"           the sender leaves the game, and why;
+//                                                      game 0: a Nestseekers' window that has
+//                                                      joined with <ticket> and has no set-up yet
 //   "Here? <game> <probe>"                             is the other player still there?
 //   "Here: <game> <probe>"                             it is
 #pragma once
@@ -69,9 +71,33 @@ struct move {
 std::string move_text(const move& a_move);
 std::optional<move> read_move(const std::string& a_text);
 
-std::string leave_text(number a_game, const std::string& a_role);
-// The game that the sender leaves.
-std::optional<number> read_leave(const std::string& a_text);
+// Why a window leaves a game before its end.
+enum class leave_reason {
+    unknown,   // a reason this window does not know
+    differ,    // the two games differ
+    new_game,  // its player started another game
+    exit,      // its player closed Nestseek
+    cancel,    // its player cancelled before the game ran there
+    lost,      // it lost its connection to the game server
+    told,      // it was told that the other window had left
+    silent,    // the other window did not answer its "Here?"
+    unable,    // the game could not start there
+};
+
+// The word for `a_reason` in a leave text, and back.
+std::string reason_word(leave_reason a_reason);
+leave_reason reason_of_word(const std::string& a_word);
+
+struct leave {
+    number game = 0;
+    number ticket = 0;
+    leave_reason reason = leave_reason::unknown;
+    bool operator==(const leave&) const = default;
+};
+
+std::string leave_text(const leave& a_leave, const std::string& a_role);
+// The game (or the join) that the sender leaves, and why.
+std::optional<leave> read_leave(const std::string& a_text);
 
 struct probe {
     number game = 0;

@@ -56,8 +56,20 @@ TEST(versus_text, a_move_names_its_game_turn_and_place_and_nothing_else_is_a_mov
 
 TEST(versus_text, joins_leaves_and_probes_carry_their_numbers) {
     EXPECT_EQ(read_join(join_text(42)), 42u);
-    EXPECT_EQ(read_leave(leave_text(42, "Estate Agent")), 42u);
-    EXPECT_EQ(read_leave(leave_text(42, "")), 42u);
+    for (const leave& l : {leave{42, 7, leave_reason::differ}, leave{42, 0, leave_reason::exit},
+                           leave{0, 7, leave_reason::cancel}, leave{4294967295u, 4294967295u, leave_reason::told}}) {
+        EXPECT_EQ(read_leave(leave_text(l, "Estate Agent")), l) << leave_text(l, "Estate Agent");
+        EXPECT_EQ(read_leave(leave_text(l, "")), l) << leave_text(l, "");
+    }
+    // Every reason has a word of its own that reads back as that reason.
+    for (leave_reason r : {leave_reason::differ, leave_reason::new_game, leave_reason::exit, leave_reason::cancel,
+                           leave_reason::lost, leave_reason::told, leave_reason::silent, leave_reason::unable}) {
+        EXPECT_NE(reason_word(r), "unknown");
+        EXPECT_EQ(reason_of_word(reason_word(r)), r) << reason_word(r);
+    }
+    // A reason this window does not know, or none, is still a leave.
+    EXPECT_EQ(read_leave("Leave: 5 6 tired Nestseeker"), (leave{5, 6, leave_reason::unknown}));
+    EXPECT_EQ(read_leave("Leave: 5 6"), (leave{5, 6, leave_reason::unknown}));
     EXPECT_EQ(read_probe(probe_text({3, 4})), (probe{3, 4}));
     EXPECT_EQ(read_answer(answer_text({3, 4})), (probe{3, 4}));
     // A probe is no answer and the other way round.
@@ -66,7 +78,8 @@ TEST(versus_text, joins_leaves_and_probes_carry_their_numbers) {
     for (const char* text : {"Join: ", "Join: 0", "Join: Nestseeker", "Join: 4 5", "join: 4"}) {
         EXPECT_EQ(read_join(text), std::nullopt) << text;
     }
-    for (const char* text : {"Leave: ", "Leave: Nestseeker", "Leave: 0 Nestseeker", "Leave:4"}) {
+    for (const char* text : {"Leave: ", "Leave: Nestseeker", "Leave: 0 Nestseeker", "Leave:4", "Leave: 4",
+                             "Leave: 0 0 exit Nestseeker", "Leave: 4 -1 exit", "Leave: 4 x exit", "Leave: +4 1"}) {
         EXPECT_EQ(read_leave(text), std::nullopt) << text;
     }
     for (const char* text : {"Here? ", "Here? 3", "Here? 3 0", "Here? 3 4 5", "Here? x 4"}) {
@@ -76,7 +89,7 @@ TEST(versus_text, joins_leaves_and_probes_carry_their_numbers) {
 
 TEST(versus_text, no_text_of_the_game_reads_as_a_word_of_the_relay) {
     for (const std::string& text :
-         {move_text({1, 1, 1, "Halleluja"}), move_text({1, 1, 1, "Nestseeker"}), leave_text(1, "Estate Agent"),
+         {move_text({1, 1, 1, "Halleluja"}), move_text({1, 1, 1, "Nestseeker"}), leave_text({1, 1, leave_reason::exit}, "Estate Agent"),
           join_text(1), setup_text({1, 1, "harbor_little_city.xml", 1, 1}), probe_text({1, 1}), answer_text({1, 1})}) {
         for (const char* word : {"Estate Agent", "Nestseeker", "Halleluja", "Down", "Gone", ""}) EXPECT_NE(text, word);
     }

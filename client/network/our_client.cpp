@@ -24,12 +24,13 @@ struct OUR_CLIENT::lookup {
     std::mutex mutex;
     bool done = false;
     std::vector<protocol::socket_address> found;
-    std::string error;
+    std::exception_ptr error;
     protocol::unique_fd wake_read;
     protocol::unique_fd wake_write;
 };
 
-OUR_CLIENT::OUR_CLIENT(const std::string& a_host, int a_port, std::chrono::milliseconds a_patience)
+OUR_CLIENT::OUR_CLIENT(const std::string& a_host, int a_port, std::chrono::milliseconds a_patience,
+                       resolver a_resolver)
     : host_(a_host), port_(a_port), patience_(a_patience) {
     support::require(a_port >= 1, "a_valid_port");
     support::require(!a_host.empty(), "a_valid_name");
@@ -43,13 +44,16 @@ OUR_CLIENT::OUR_CLIENT(const std::string& a_host, int a_port, std::chrono::milli
         state->wake_write.reset(fds[1]);
         // getaddrinfo cannot be stopped: the thread runs to its end on its
         // own and keeps the shared state alive until then.
-        std::thread([state, host = host_, port = port_] {
+        if (!a_resolver) a_resolver = protocol::resolve;
+        std::thread([state, host = host_, port = port_, look_up = std::move(a_resolver)] {
             std::vector<protocol::socket_address> found;
-            std::string error;
+            std::exception_ptr error;
             try {
-                found = protocol::resolve(host, port);
+                found = look_up(host, port);
+            } catch (const protocol::lookup_error&) {
+                error = std::current_exception();
             } catch (const std::exception& e) {
-                error = e.what();
+                error = std::make_exception_ptr(protocol::socket_error(e.what(), 0));
             }
             std::lock_guard lock(state->mutex);
             state->found = std::move(found);
@@ -117,7 +121,7 @@ void OUR_CLIENT::step() {
 
 void OUR_CLIENT::take_lookup() {
     std::vector<protocol::socket_address> addresses;
-    std::string error;
+    std::exception_ptr error;
     {
         std::lock_guard lock(lookup_->mutex);
         if (!lookup_->done) return;
@@ -125,7 +129,7 @@ void OUR_CLIENT::take_lookup() {
         error = lookup_->error;
     }
     lookup_.reset();
-    if (!error.empty()) throw protocol::socket_error(error, 0);
+    if (error) std::rethrow_exception(error);
     connector_.emplace(std::move(addresses), "connect " + host_ + ":" + std::to_string(port_), patience_);
     stage_ = stage::connecting;
     advance_connect();

@@ -19,6 +19,7 @@
 #include "protocol/socket_stream.hpp"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -52,9 +53,15 @@ public:
         bool write = false;
     };
 
+    // Looks a host up (blocking); fails with protocol::lookup_error when
+    // the host cannot be found.
+    using resolver = std::function<std::vector<protocol::socket_address>(const std::string&, int)>;
+
     // make_client: preconditions "a_valid_port", "a_valid_name". Starts the
-    // look-up and returns; `patience` is the time each address may take.
-    OUR_CLIENT(const std::string& a_host, int a_port, std::chrono::milliseconds a_patience = connect_timeout);
+    // look-up and returns; `patience` is the time each address may take;
+    // `a_resolver` looks the host up (the system's look-up when empty).
+    OUR_CLIENT(const std::string& a_host, int a_port, std::chrono::milliseconds a_patience = connect_timeout,
+               resolver a_resolver = {});
     ~OUR_CLIENT();
     OUR_CLIENT(const OUR_CLIENT&) = delete;
     OUR_CLIENT& operator=(const OUR_CLIENT&) = delete;
