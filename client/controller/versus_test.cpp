@@ -879,7 +879,7 @@ TEST(versus, a_host_that_cannot_be_found_is_named_with_the_reason) {
 TEST(versus, no_server_is_told_and_the_dialog_can_be_used_again) {
     int port = 0;
     {
-        auto probe = protocol::tcp_listener::listen_on(0);
+        auto probe = protocol::tcp_listener::listen_on(0, 5, "127.0.0.1");
         port = probe.port();
     }
     side agent(true);

@@ -18,7 +18,7 @@ namespace nestseek::network_testing {
 
 class deaf_listener {
 public:
-    deaf_listener() : listener_(protocol::tcp_listener::listen_on(0, 0)) {
+    deaf_listener() : listener_(protocol::tcp_listener::listen_on(0, 0, "127.0.0.1")) {
         for (int i = 0; i < 8; ++i) {
             protocol::unique_fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
             sockaddr_in a{};

@@ -27,7 +27,7 @@ namespace protocol = nestseek::protocol;
 class scripted_peer {
 public:
     explicit scripted_peer(std::function<void(protocol::tcp_socket&)> script)
-        : listener_(protocol::tcp_listener::listen_on(0)) {
+        : listener_(protocol::tcp_listener::listen_on(0, 5, "127.0.0.1")) {
         thread_ = std::thread([this, script] {
             std::optional<protocol::tcp_socket> peer;
             for (int i = 0; i < 4000 && !peer; ++i) {
@@ -232,7 +232,7 @@ TEST(our_client, bytes_that_are_no_message_fail_the_scan) {
 TEST(our_client, no_server_says_in_rescue_and_fails) {
     int port = 0;
     {
-        auto probe = protocol::tcp_listener::listen_on(0);
+        auto probe = protocol::tcp_listener::listen_on(0, 5, "127.0.0.1");
         port = probe.port();
     }
     testing::internal::CaptureStderr();
@@ -289,7 +289,7 @@ TEST(our_client, an_address_that_never_answers_is_given_up_in_its_time) {
 // output; beyond its bound a send fails; once the peer reads, steps write
 // the rest.
 TEST(our_client, sends_wait_in_the_output_while_the_server_reads_nothing) {
-    auto listener = protocol::tcp_listener::listen_on(0);
+    auto listener = protocol::tcp_listener::listen_on(0, 5, "127.0.0.1");
     const int small = 4096;
     ::setsockopt(listener.descriptor(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     OUR_CLIENT client("127.0.0.1", listener.port());
