@@ -94,9 +94,30 @@ void PLACE_DISPLAYER::set_pixmap_file_name(const std::string& a_file_name) {
     }
 }
 
+void PLACE_DISPLAYER::mark() {
+    check_invariant();
+    support::require(shown(), "shown");
+    insert_list(marked_representation());
+    set_flags(shown(), highlighted(), true);
+    support::ensure(marked(), "marked");
+    support::ensure(shown(), "still_shown");
+}
+
 void PLACE_DISPLAYER::show_name() {
     support::require(label_ != nullptr, "label_exists");
-    drawable_objects()->extend(label_);
+    // The rings lie above every name, so the search goes down from the end
+    // of the list and stops at the first name it meets.
+    const drawable_vector& items = drawable_objects()->items();
+    std::size_t at = items.size();
+    for (std::size_t i = items.size(); i-- > 0;) {
+        const DRAWABLE_OBJECT* figure = items[i].get();
+        if (dynamic_cast<const MARK_RING*>(figure) != nullptr) {
+            at = i;
+        } else if (dynamic_cast<const DRAWABLE_TEXT*>(figure) != nullptr) {
+            break;
+        }
+    }
+    drawable_objects()->insert_at(at, label_);
 }
 
 void PLACE_DISPLAYER::hide_name() {
@@ -155,8 +176,10 @@ std::shared_ptr<DRAWABLE_CIRCLE> PLACE_DISPLAYER::circle(int a_diameter, bool a_
     return result;
 }
 
-std::shared_ptr<DRAWABLE_CIRCLE> PLACE_DISPLAYER::mark_ring(int a_diameter) const {
-    auto result = circle(std::max(a_diameter, mark_ring_minimum), false, default_mark_color());
+std::shared_ptr<MARK_RING> PLACE_DISPLAYER::mark_ring(int a_diameter) const {
+    auto result = std::make_shared<MARK_RING>(real_coordinate(place().position().get()));
+    result->set_color(default_mark_color());
+    result->set_diameter(std::max(a_diameter, mark_ring_minimum));
     result->set_width(mark_ring_width);
     return result;
 }

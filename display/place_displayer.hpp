@@ -1,9 +1,14 @@
 // PLACE_DISPLAYER: draws one place (or station) as its picture, else as a
 // filled rectangle 3 map units round its extent, else as a small filled
-// circle, and marks it with a ring whatever its figure; keeps the name label, the place's extent (grown from the ends
-// of its links and from its picture; each growth moves the place to the
-// centre of the extent), answers whether a map position lies on the
-// place, and finds a free spot for the label next to the figure.
+// circle, and marks it with a ring whatever its figure; keeps the name
+// label, the place's extent (grown from the ends of its links and from its
+// picture; each growth moves the place to the centre of the extent),
+// answers whether a map position lies on the place, and finds a free spot
+// for the label next to the figure.
+//
+// The rings of marked places lie above every name: a ring goes in at the
+// end of the display list, and a name shown later goes in under the
+// first ring there.
 #pragma once
 
 #include "display/element_displayer.hpp"
@@ -20,6 +25,12 @@
 namespace nestseek {
 
 class PLACE;
+
+// The ring round a marked place; names go in under it.
+class MARK_RING : public DRAWABLE_CIRCLE {
+public:
+    using DRAWABLE_CIRCLE::DRAWABLE_CIRCLE;
+};
 
 class PLACE_DISPLAYER : public ELEMENT_DISPLAYER {
 public:
@@ -57,7 +68,11 @@ public:
     // the file exists; otherwise changes nothing.
     void set_pixmap_file_name(const std::string& a_file_name);
 
-    // Appends the label to the display list (even if it is there already).
+    // Puts the ring on top of the display list, above every name (once).
+    void mark() override;
+
+    // Puts the label into the display list right under the first mark
+    // ring, at the end when there is none (even if it is there already).
     void show_name();
     // Removes every occurrence of the label ("label_in_drawable_objects").
     void hide_name();
@@ -74,7 +89,7 @@ public:
     // Size of the extent for the mark ring, at least 10.
     int diameter() const;
     // The mark ring round the place, of a_diameter or mark_ring_minimum.
-    std::shared_ptr<DRAWABLE_CIRCLE> mark_ring(int a_diameter) const;
+    std::shared_ptr<MARK_RING> mark_ring(int a_diameter) const;
     // The picture centred on the place, growing the extent by it; null
     // when the file does not load as a picture.
     std::shared_ptr<DRAWABLE_PIXMAP> pixmap(const std::string& a_file_name);

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -140,6 +142,48 @@ TEST(CityDisplayer, NamesOnAndOff) {
     EXPECT_TRUE(c.city_displayer().names_on());
     c.list->prune_all(a.label().get());
     expect_precondition([&] { c.city_displayer().hide_names(); }, "label_in_drawable_objects");
+}
+
+// The rings of marked places lie above every name, however the marking and
+// the name display follow each other; each marked place has its ring once.
+TEST(CityDisplayer, RingsOfMarkedPlacesStayAboveTheNames) {
+    small_city c;
+    c.city_displayer().build();
+    const auto displayer = [&](const char* name) -> PLACE_DISPLAYER& {
+        return displayer_of<PLACE_DISPLAYER>(c.city()->places().item(name));
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"mark A", [&] { displayer("A").mark(); }},
+        {"names off and on", [&] { c.city_displayer().hide_names(); c.city_displayer().show_names(); }},
+        {"mark B", [&] { displayer("B").mark(); }},
+        {"names off", [&] { c.city_displayer().hide_names(); }},
+        {"mark C", [&] { displayer("C").mark(); }},
+        {"names on", [&] { c.city_displayer().show_names(); }},
+        {"names on again", [&] { c.city_displayer().show_names(); }},
+        {"unmark B", [&] { displayer("B").unmark(); }},
+        {"mark A again", [&] { displayer("A").mark(); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        std::optional<std::size_t> last_label, first_ring;
+        for (std::size_t i = 0; i < c.list->count(); ++i) {
+            const DRAWABLE_OBJECT* f = c.list->item(i).get();
+            if (dynamic_cast<const DRAWABLE_TEXT*>(f) != nullptr) last_label = i;
+            if (dynamic_cast<const MARK_RING*>(f) != nullptr && !first_ring) first_ring = i;
+        }
+        if (last_label && first_ring) {
+            EXPECT_LT(*last_label, *first_ring) << "after " << what;
+        }
+        for (const char* name : {"A", "B", "C"}) {
+            const DRAWABLE_OBJECT* ring = displayer(name).marked_representation().front().get();
+            EXPECT_EQ(c.list->occurrences(ring), displayer(name).marked() ? 1u : 0u) << name << " after " << what;
+        }
+    }
+    EXPECT_TRUE(displayer("A").marked());
+    EXPECT_FALSE(displayer("B").marked());
+    EXPECT_EQ(c.list->occurrences(displayer("C").label().get()), 2u);
+    // The places' own figures stay where the build put them.
+    EXPECT_EQ(c.list->index_of(displayer("A").basic_representation().front().get()), 5u);
 }
 
 TEST(CityDisplayer, FirstPlaceInTableOrderWinsTheLookup) {

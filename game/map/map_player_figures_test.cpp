@@ -15,7 +15,13 @@
 #include "game/test_support.hpp"
 #include "maploader/displayer_map_settings.hpp"
 
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
+#include <ostream>
 #include <variant>
 #include "support/test_paths.hpp"
 
@@ -346,6 +352,147 @@ TEST(players_on_the_harbour_map, follow_their_players_through_whole_games) {
         }
     }
 }
+
+}  // namespace
+}  // namespace nestseek_test
+
+namespace nestseek_test {
+namespace {
+
+// How the place names are shown around the marking of the moves.
+enum class names_step {
+    kept,               // on from the start
+    toggled_after,      // off and on again while the moves are ringed
+    shown_after,        // off while the moves are ringed, then on
+};
+
+struct offered_move_case {
+    const char* map;
+    const char* place;
+    float zoom;
+    names_step names;
+};
+
+std::ostream& operator<<(std::ostream& out, const offered_move_case& c) {
+    static const char* const steps[] = {"names kept", "names toggled", "names shown after"};
+    return out << c.map << ", " << c.place << ", zoom " << c.zoom << ", " << steps[static_cast<int>(c.names)];
+}
+
+class offered_moves_on_the_harbour_maps : public ::testing::TestWithParam<offered_move_case> {};
+
+// A move offered to the human estate agent at Hauptbahnhof is ringed in
+// full: all round the ring, and where the place's name stands on its light
+// plate under the ring's upper right arc, the ring shows its own colour.
+TEST_P(offered_moves_on_the_harbour_maps, the_ring_lies_above_the_name_plate) {
+    const offered_move_case& k = GetParam();
+    auto list = std::make_shared<DRAWABLE_LIST>();
+    auto loaded = load_map_city(support::source_dir() + "/data/" + k.map,
+                                std::make_shared<CONCRETE_DISPLAYER_FACTORY>(list),
+                                std::make_shared<DISPLAYER_MAP_SETTINGS>(list));
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<CITY>>(loaded)) << std::get<std::string>(loaded);
+    const std::shared_ptr<CITY> city = std::get<std::shared_ptr<CITY>>(loaded);
+    auto& city_displayer = dynamic_cast<CITY_DISPLAYER&>(*city->displayer());
+    city_displayer.build();
+    MAP_CANVAS canvas;
+    canvas.set_size(600, 400);
+    MAP_PLAYER_FIGURES_FACTORY figures(list, &canvas, images_directory());
+
+    // The human agent at Hauptbahnhof, one computer Nestseeker as far away
+    // as the map allows.
+    PLACE* main_station = city->places().item("Hauptbahnhof");
+    PLACE* far = main_station;
+    const auto distance = [&](const PLACE* p) {
+        return std::hypot(p->position()->x() - main_station->position()->x(),
+                          p->position()->y() - main_station->position()->y());
+    };
+    for (const auto& [name, p] : city->places()) {
+        if (distance(p) > distance(far)) far = p;
+    }
+    GAME game;
+    game.set_city(city.get());
+    game.set_game_mode(GAME::escape_game);
+    std::vector<std::unique_ptr<PLAYER>> players;
+    auto agent = std::make_unique<ESTATE_AGENT>(false, main_station, &figures);
+    ESTATE_AGENT* a = agent.get();
+    players.push_back(std::move(agent));
+    players.push_back(std::make_unique<NESTSEEKER>(far, a, true, "Seeker 1", &figures));
+    game.begin_game(std::move(players));
+
+    if (k.names == names_step::shown_after) city_displayer.hide_names();
+    game.display_before_prepare();
+    a->displayer().display_before_prepare();
+    game.prepare();
+    a->displayer().display_before_move();
+    if (k.names == names_step::toggled_after) city_displayer.hide_names();
+    if (k.names != names_step::kept) city_displayer.show_names();
+
+    auto& offered = dynamic_cast<PLACE_DISPLAYER&>(*city->places().item(k.place)->displayer());
+    ASSERT_TRUE(offered.marked()) << k.place << " is not offered";
+    const auto ring = std::dynamic_pointer_cast<DRAWABLE_CIRCLE>(offered.marked_representation().front());
+    ASSERT_NE(ring, nullptr);
+
+    // The view as the zoom buttons leave it, centred on the offered place.
+    while (canvas.zoom_factor() < k.zoom) canvas.zoom_out(0.05f);
+    ASSERT_NEAR(canvas.zoom_factor(), k.zoom, 0.01f);
+    const REAL_COORDINATE middle = canvas.visible_area().center();
+    canvas.go_left(ring->center().x() - middle.x());
+    canvas.go_down(ring->center().y() - middle.y());
+    canvas.draw_all_items(list);
+    const QImage ringed = canvas.image().copy();
+
+    // The points of the ring's line, every 3 degrees, each a few pixels
+    // across the line's width; screen rows grow downwards, so 0 to 90
+    // degrees is the upper right arc.
+    const QPoint centre = canvas.to_pixel(ring->center());
+    const double radius = ring->diameter() * 0.5 / canvas.zoom_factor();
+    const auto across_the_line = [&](int degrees) {
+        std::vector<QPoint> points;
+        const double angle = degrees * std::numbers::pi / 180.0;
+        for (double r = radius - 1.5; r <= radius + 1.5; r += 0.5) {
+            points.emplace_back(static_cast<int>(std::lround(centre.x() + std::cos(angle) * r)),
+                                static_cast<int>(std::lround(centre.y() - std::sin(angle) * r)));
+        }
+        return points;
+    };
+    const COLOR mark = PLACE_DISPLAYER::default_mark_color();
+    const auto ring_coloured = [&](const QPoint& p) {
+        const QColor seen = ringed.pixelColor(p);
+        return std::abs(seen.red() - mark.red) <= 40 && std::abs(seen.green() - mark.green) <= 40 &&
+               std::abs(seen.blue() - mark.blue) <= 40;
+    };
+
+    // Where the name lies under the ring: without the ring, the picture
+    // there changes when the names are switched off.
+    offered.unmark();
+    canvas.refresh();
+    const QImage named = canvas.image().copy();
+    city_displayer.hide_names();
+    canvas.refresh();
+    const QImage unnamed = canvas.image().copy();
+
+    int under_the_name = 0;
+    std::vector<int> missed;
+    for (int degrees = 0; degrees < 360; degrees += 3) {
+        const std::vector<QPoint> points = across_the_line(degrees);
+        if (std::none_of(points.begin(), points.end(), ring_coloured)) missed.push_back(degrees);
+        if (std::any_of(points.begin(), points.end(),
+                        [&](const QPoint& p) { return named.pixel(p) != unnamed.pixel(p); })) {
+            ++under_the_name;
+        }
+    }
+    ASSERT_GE(under_the_name, 2) << "the name does not reach under the ring";
+    EXPECT_TRUE(missed.empty()) << missed.size() << " of 120 points of the ring are not in its colour, the first at "
+                                << missed.front() << " degrees";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    stations_and_stops, offered_moves_on_the_harbour_maps,
+    ::testing::Values(offered_move_case{"harbor_little_city.xml", "Kessness", 1.0f, names_step::kept},
+                      offered_move_case{"harbor_little_city.xml", "Belhithe", 1.0f, names_step::toggled_after},
+                      offered_move_case{"harbor_little_city.xml", "Zeldale", 2.0f, names_step::shown_after},
+                      offered_move_case{"harbor_big_city.xml", "Ulmcombe", 2.0f, names_step::kept},
+                      offered_move_case{"harbor_big_city.xml", "Zeldale", 2.0f, names_step::toggled_after},
+                      offered_move_case{"harbor_little_city.xml", "Kessness", 2.0f, names_step::shown_after}));
 
 }  // namespace
 }  // namespace nestseek_test

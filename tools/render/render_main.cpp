@@ -11,12 +11,18 @@
 //     --area X1,Y1,X2,Y2 visible map area (overrides zoom and centre)
 //     --background FILE  background picture (lower left corner at the origin)
 //     --no-names         leave the place names out
+//     --mark NAME        ring the place as a move offered to a human player
+//                        (repeatable)
+//     --toggle-names     after the rings, take the names off and put them
+//                        back, as the name display button does
 #include "display/city_displayer.hpp"
 #include "display/concrete_displayer_factory.hpp"
+#include "display/place_displayer.hpp"
 #include "drawing/map_canvas.hpp"
 #include "map_source.hpp"
 #include "model/city.hpp"
 #include "model/city_factory.hpp"
+#include "model/place.hpp"
 #include "sample_city.hpp"
 #include "support/failure_trace.hpp"
 
@@ -45,6 +51,8 @@ struct options {
     std::optional<REAL_COORDINATE> center;
     std::optional<REAL_RECTANGLE> area;
     bool names = true;
+    std::vector<std::string> marked;
+    bool toggle_names = false;
     std::optional<std::string> background;
     std::string output;
 };
@@ -101,6 +109,10 @@ options read_options(const std::vector<std::string>& args) {
             o.background = value();
         } else if (a == "--no-names") {
             o.names = false;
+        } else if (a == "--mark") {
+            o.marked.push_back(value());
+        } else if (a == "--toggle-names") {
+            o.toggle_names = true;
         } else if (!a.empty() && a[0] == '-') {
             throw std::invalid_argument("unknown option " + a);
         } else {
@@ -131,6 +143,16 @@ int render_city(const options& o) {
     if (o.background) displayer.set_background_file_name(*o.background);
     displayer.build();
     if (!o.names) displayer.hide_names();
+    for (const std::string& name : o.marked) {
+        if (!city->has_place(name)) throw std::runtime_error("no place " + name);
+        auto& place = dynamic_cast<PLACE_DISPLAYER&>(
+            support::attached(city->places().item(name)->displayer(), "place_has_displayer"));
+        if (!place.marked()) place.mark();
+    }
+    if (o.toggle_names && o.names) {
+        displayer.hide_names();
+        displayer.show_names();
+    }
 
     MAP_CANVAS canvas;
     canvas.set_size(o.width, o.height);
@@ -169,7 +191,7 @@ int main(int argc, char** argv) {
         std::cerr << "nestseek_render: " << e.what() << "\n"
                   << "usage: nestseek_render [--places N] [--seed N] [--map FILE] [--size WxH] [--zoom Z]\n"
                   << "                       [--center X,Y] [--area X1,Y1,X2,Y2] [--background FILE]\n"
-                  << "                       [--no-names] OUTPUT.png\n";
+                  << "                       [--no-names] [--mark NAME]... [--toggle-names] OUTPUT.png\n";
         return 2;
     }
     return support::run_program("nestseek_render", [&] {
