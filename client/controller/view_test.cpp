@@ -1,6 +1,6 @@
 // What the player sees of a game, offscreen: the opening view, the defeat
-// circle at the end, the end text, and the window after a start that
-// failed or was refused.
+// circle at the end, the end text and the move log, and the window after a
+// start that failed or was refused.
 #include "client/controller/main_controller.hpp"
 #include "client/controller/scripted_controller.hpp"
 #include "client/window/game_dialog.hpp"
@@ -22,9 +22,14 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QAbstractTextDocumentLayout>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <cmath>
@@ -236,6 +241,81 @@ TEST_F(view_fixture, after_an_escape_every_nestseeker_keeps_its_defeat_circle) {
     EXPECT_NE(f.defeat(), nullptr);
     idle_passes();
     EXPECT_GE(dark_points_on_ring(*seeker.location()), 22);
+}
+
+// The block's text lies whole in the visible part of the pane, as it is now.
+bool in_view(const QPlainTextEdit& a_text, const QTextBlock& a_block) {
+    QTextCursor at(a_block);
+    const QRect first = a_text.cursorRect(at);
+    at.movePosition(QTextCursor::EndOfBlock);
+    const QRect last = a_text.cursorRect(at);
+    return a_text.viewport()->rect().contains(first) && a_text.viewport()->rect().contains(last);
+}
+
+// Blocks of the pane that its width breaks into more than one line.
+QStringList wrapped_lines(const QPlainTextEdit& a_text) {
+    QStringList wrapped;
+    for (QTextBlock b = a_text.document()->begin(); b.isValid(); b = b.next()) {
+        a_text.document()->documentLayout()->blockBoundingRect(b);  // lays the block out
+        if (b.layout()->lineCount() > 1) wrapped << b.text();
+    }
+    return wrapped;
+}
+
+// At the end of a Demo game the player reads, without scrolling, how the
+// game ended and where the agent stood, and the agent's moves one to a
+// line: with one to eight Nestseekers, in the window's first size and a
+// larger one.
+TEST_F(view_fixture, the_end_of_a_game_shows_how_it_ended_and_where_the_agent_stood) {
+    struct end_case {
+        int seekers;
+        QSize window;
+        bool big;
+    };
+    std::vector<end_case> cases;
+    for (int seekers = 1; seekers <= 8; ++seekers) {
+        cases.push_back({seekers, QSize(1024, 768), seekers % 2 == 0});
+        cases.push_back({seekers, QSize(1600, 1000), seekers % 2 == 1});
+    }
+    for (const end_case& e : cases) {
+        const std::string where = std::to_string(e.seekers) + " Nestseekers, " + std::to_string(e.window.width()) +
+                                  "x" + std::to_string(e.window.height()) + (e.big ? ", big map" : ", little map");
+        c.main_window().resize(e.window);
+        idle_passes();
+        // A game long enough for a move log whose older lines name places.
+        next = {GAME::demo_game, e.seekers, e.big};
+        std::size_t moves = 0;
+        for (std::uint32_t seed = 1; seed < 40 && moves < 3; ++seed) {
+            c.take_a_break(true);
+            c.game().set_random_seed(seed);
+            c.open_game_dialog();
+            run_until_idle();
+            ASSERT_TRUE(c.game().is_game_over()) << where;
+            moves = c.game().estate_agent()->agent_displayer().transports_taken().size();
+        }
+        ASSERT_GE(moves, 3u) << where;
+        idle_passes();
+        ASSERT_EQ(c.main_window().size(), e.window) << where;
+
+        const QPlainTextEdit& text = *c.main_window().game_stat_text();
+        ASSERT_EQ(text.toPlainText().toStdString(), c.game().info_text()) << where;
+        const QTextBlock end_line = text.document()->firstBlock();
+        EXPECT_TRUE(end_line.text().startsWith("Estate agent ")) << where;
+        EXPECT_TRUE(in_view(text, end_line)) << where;
+        // The agent's place is the last line; the text's last line break
+        // leaves an empty block after it.
+        const QTextBlock agent_place = text.document()->lastBlock().previous();
+        EXPECT_EQ(agent_place.text().toStdString(), "Place: " + c.game().estate_agent()->location()->name()) << where;
+        EXPECT_EQ(agent_place.previous().text(), "Estate agent: ") << where;
+        EXPECT_TRUE(in_view(text, agent_place)) << where;
+        EXPECT_TRUE(wrapped_lines(text).isEmpty()) << where << ": " << wrapped_lines(text).join(" | ").toStdString();
+
+        const QPlainTextEdit& log = *c.main_window().agent_moves_text();
+        ASSERT_TRUE(log.toPlainText().contains(" -> ")) << where;
+        EXPECT_TRUE(wrapped_lines(log).isEmpty()) << where << ": " << wrapped_lines(log).join(" | ").toStdString();
+        // The map keeps the height it was given.
+        EXPECT_GE(c.main_window().viewport()->height(), 400) << where;
+    }
 }
 
 TEST_F(view_fixture, after_a_failed_first_start_the_dialog_keeps_the_choices) {

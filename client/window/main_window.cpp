@@ -13,9 +13,10 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QTextCursor>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace nestseek {
 
@@ -39,42 +41,57 @@ public:
     QSize sizeHint() const override { return natural_size_.isValid() ? natural_size_ : QPlainTextEdit::sizeHint(); }
 
     // The outer size that shows a_lines lines of a_text_width pixels in this
-    // font, with room for a scroll bar beside them.
+    // font, with room for a scroll bar beside them. The pane counts a line
+    // as shown when a pixel more than its height is left below it.
     QSize size_for(int a_text_width, int a_lines) const {
-        const QFontMetrics m(font());
+        const QFontMetricsF m(font());
         const int margins = 2 * frameWidth() + 2 * static_cast<int>(document()->documentMargin());
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-        return {a_text_width + margins + bar + 2, a_lines * m.lineSpacing() + margins};
+        return {a_text_width + margins + bar + 2, static_cast<int>(std::ceil(a_lines * m.lineSpacing())) + margins + 1};
     }
 
 private:
     QSize natural_size_;
 };
 
-// Tabs with half the usual space beside their text: nine players' tabs fit
-// side by side in the window's default width.
-class narrow_tabs : public QProxyStyle {
-public:
-    int pixelMetric(PixelMetric a_metric, const QStyleOption* an_option, const QWidget* a_widget) const override {
-        const int value = QProxyStyle::pixelMetric(a_metric, an_option, a_widget);
-        return a_metric == PM_TabBarTabHSpace ? value / 2 : value;
+// Tabs down the left side of the pages, their names written across: the
+// tabs of nine players stand one under another, so they take the band's
+// height rather than the width the move log needs.
+class side_tabs : public QTabBar {
+protected:
+    QSize tabSizeHint(int an_index) const override { return QTabBar::tabSizeHint(an_index).transposed(); }
+    QSize minimumTabSizeHint(int an_index) const override { return tabSizeHint(an_index); }
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        // The current tab last, over its neighbours' edges.
+        for (int i = 0; i < count(); ++i) {
+            if (i != currentIndex()) paint_tab(painter, i);
+        }
+        if (currentIndex() >= 0) paint_tab(painter, currentIndex());
+    }
+
+private:
+    void paint_tab(QStylePainter& a_painter, int an_index) const {
+        QStyleOptionTab tab;
+        initStyleOption(&tab, an_index);
+        a_painter.drawControl(QStyle::CE_TabBarTabShape, tab);
+        tab.shape = QTabBar::RoundedNorth;
+        a_painter.drawControl(QStyle::CE_TabBarTabLabel, tab);
     }
 };
 
-// The notebook asks for the width of all its tabs, so that they are shown
-// side by side without scroll arrows wherever the window is wide enough.
+// The notebook asks for the size of all its tabs, so that they are shown
+// without scroll arrows.
 class band_notebook : public QTabWidget {
 public:
     band_notebook() {
-        // Made after the tab bar, so it goes after the tab bar too.
-        auto* narrow = new narrow_tabs;
-        narrow->setParent(this);
-        tabBar()->setStyle(narrow);
+        setTabBar(new side_tabs);
+        setTabPosition(QTabWidget::West);
     }
     QSize sizeHint() const override {
         QSize hint = QTabWidget::sizeHint();
         const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-        hint.setWidth(std::max(hint.width(), tabBar()->sizeHint().width() + 2 * frame));
+        hint.setHeight(std::max(hint.height(), tabBar()->sizeHint().height() + 2 * frame));
         return hint;
     }
 };
@@ -117,8 +134,9 @@ void MAIN_WINDOW::build_utility_bar() {
     auto* row = new QHBoxLayout(utility_bar_);
     row->setContentsMargins(0, 0, 0, 0);
     // The move log and the pages share the width the game text leaves;
-    // each asks for what it shows (the pages: all their tabs), and only
-    // when the window is too narrow for that do they give some of it up.
+    // each asks for what it shows (the log: its widest line; the pages:
+    // all their tabs), and only when the window is too narrow for that do
+    // they give some of it up.
     auto* moves = new band_text;
     const int column = moves->fontMetrics().averageCharWidth();
     moves->setMinimumWidth(12 * column);
@@ -128,19 +146,29 @@ void MAIN_WINDOW::build_utility_bar() {
     player_stat_notebook_->setMinimumWidth(200);
     player_stat_notebook_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // The game text keeps the width of its longest line and the height of
-    // the end text of a game of three Nestseekers; it never grows.
+    // the end text of the game shown; it never grows with the window.
     auto* game = new band_text;
     game->setMinimumWidth(10 * column);
     game->setMinimumHeight(130);
-    const QSize text = game->size_for(game->fontMetrics().horizontalAdvance(longest_game_line), game_text_lines);
-    game->set_natural_size(QSize(text.width(), std::max(130, text.height())));
     game->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    moves->set_natural_size(QSize(moves->size_for(16 * column, 0).width(), game->sizeHint().height()));
     game_stat_text_ = game;
+    fit_band(default_seekers);
     row->addWidget(agent_moves_text_, 0);
     row->addWidget(player_stat_notebook_, 0);
     row->addWidget(game_stat_text_, 0);
     utility_bar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void MAIN_WINDOW::fit_band(int a_seekers) {
+    auto* game = static_cast<band_text*>(game_stat_text_);
+    const QSize text =
+        game->size_for(game->fontMetrics().horizontalAdvance(longest_game_line), end_text_lines(a_seekers));
+    game->set_natural_size(QSize(text.width(), std::max(130, text.height())));
+    game->updateGeometry();
+    auto* moves = static_cast<band_text*>(agent_moves_text_);
+    const int log_width = moves->size_for(moves->fontMetrics().horizontalAdvance(longest_move_line), 0).width();
+    moves->set_natural_size(QSize(log_width, game->sizeHint().height()));
+    moves->updateGeometry();
 }
 
 void MAIN_WINDOW::build_main_container() {
@@ -271,6 +299,8 @@ void MAIN_WINDOW::add_player_info_box(const PLAYER& a_player) {
     box->set_text(a_player.displayer().statistics());
     player_stat_notebook_->addTab(box, QString::fromStdString(a_player.name()));
     page_names_.push_back(&a_player.name());
+    // The pages are the agent's and the Nestseekers'.
+    fit_band(static_cast<int>(page_names_.size()) - 1);
 }
 
 void MAIN_WINDOW::remove_player_info_boxes() {
@@ -280,6 +310,7 @@ void MAIN_WINDOW::remove_player_info_boxes() {
         delete page;
     }
     page_names_.clear();
+    fit_band(default_seekers);
 }
 
 int MAIN_WINDOW::page_of(const PLAYER& a_player) const {

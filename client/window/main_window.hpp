@@ -1,8 +1,9 @@
 // MAIN_WINDOW: the one window of Nestseek (1024 x 768, "NESTSEEK"): the
 // menus, the tool bar with six picture buttons, the map canvas in a
-// viewport and, below it, the agent's move log, one page per player and
-// the game's text. It owns the two mouse modes of the map; everything
-// else is wired up by the controller through the signals below.
+// viewport and, below it, the agent's move log, one page per player (the
+// tabs down the pages' left side) and the game's text. It owns the two
+// mouse modes of the map; everything else is wired up by the controller
+// through the signals below.
 #pragma once
 
 #include "client/constants/main_window_constants.hpp"
@@ -69,11 +70,19 @@ public:
     // Empties the move log, the game text and the notebook.
     void clear_panels();
 
-    // The game text pane is as wide as this line and tall enough to show
-    // the end text of a game of three Nestseekers (twelve lines and a last
-    // line break) without scrolling; the lines count the pane's margins too.
+    // The game text pane is as wide as this line. It is as tall as the end
+    // text of the game whose pages the notebook holds (of a game of
+    // default_seekers Nestseekers while it holds none): the end line, an
+    // empty line, the round, the player, an empty line, "Nestseekers: ",
+    // one place line per Nestseeker, an empty line, "Estate agent: ", the
+    // agent's place, and the empty line after the last line break.
     static constexpr const char* longest_game_line = "Estate agent was encircled in round 23";
-    static constexpr int game_text_lines = 14;
+    static constexpr int default_seekers = 3;
+    static constexpr int end_text_lines(int a_seekers) { return a_seekers + 10; }
+    // The move log asks for the width of this line: a move in the last
+    // round between two places with names as long as the longest of the
+    // shipped maps.
+    static constexpr const char* longest_move_line = "Round 23: tram; Hauptbahnhof -> Hauptbahnhof";
 
     // A page for the player: its picture, its statistics, tab text its name.
     void add_player_info_box(const PLAYER& a_player);
@@ -103,6 +112,9 @@ private:
     QToolButton* tool_button(const char* tip, bool toggle);
     void add_separator();
     int page_of(const PLAYER& a_player) const;
+    // Sizes the game text for the end text of a game of a_seekers
+    // Nestseekers, and the move log for its widest line.
+    void fit_band(int a_seekers);
 
     QMenu* file_menu_ = nullptr;
     QMenu* help_menu_ = nullptr;

@@ -133,7 +133,19 @@ protected:
         for (const QToolButton* arrow : bar->findChildren<QToolButton*>()) {
             if (arrow->isVisible()) return true;
         }
-        return bar->width() < bar->sizeHint().width();
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->rect().contains(bar->tabRect(i))) return true;
+        }
+        return bar->width() < bar->sizeHint().width() || bar->height() < bar->sizeHint().height();
+    }
+    // Tabs narrower than their names, as tabs written upwards are.
+    QStringList names_not_across() const {
+        const QTabBar* bar = w.player_stat_notebook()->tabBar();
+        QStringList out;
+        for (int i = 0; i < bar->count(); ++i) {
+            if (bar->tabRect(i).width() <= bar->fontMetrics().horizontalAdvance(bar->tabText(i))) out << bar->tabText(i);
+        }
+        return out;
     }
 
     MAIN_WINDOW w;
@@ -179,15 +191,21 @@ TEST_F(band_below_the_map, the_end_text_of_three_nestseekers_fits_and_a_longer_o
 }
 
 TEST_F(band_below_the_map, the_tabs_of_nine_players_need_no_scroll_arrows) {
-    for (const int seekers : {3, 5, 8}) {
-        add_pages(seekers);
-        EXPECT_FALSE(tabs_scroll()) << seekers;
-        w.remove_player_info_boxes();
+    for (const int width : {1024, 700}) {
+        w.resize(width, 768);
+        settle();
+        ASSERT_EQ(w.width(), width);
+        for (const int seekers : {3, 5, 8}) {
+            add_pages(seekers);
+            EXPECT_FALSE(tabs_scroll()) << width << " " << seekers;
+            EXPECT_TRUE(names_not_across().isEmpty()) << names_not_across().join(", ").toStdString();
+            // One under another, beside the pages.
+            const QTabBar* bar = w.player_stat_notebook()->tabBar();
+            EXPECT_GT(bar->tabRect(seekers).top(), bar->tabRect(0).top());
+            EXPECT_EQ(bar->tabRect(seekers).left(), bar->tabRect(0).left());
+            w.remove_player_info_boxes();
+        }
     }
-    // A window too narrow for them all scrolls the tabs.
-    w.resize(700, 768);
-    add_pages(8);
-    EXPECT_TRUE(tabs_scroll());
 }
 
 TEST_F(band_below_the_map, clearing_the_panels_leaves_them_empty) {
