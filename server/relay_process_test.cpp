@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -56,33 +55,21 @@ TEST(relay_process, listens_on_the_loopback_interface_only) {
         << relay.diagnostics();
 }
 
-// Run only as the holder below: starts a relay, says its pid, and waits to
-// be killed.
-TEST(relay_process, holder) {
-    const char* report = std::getenv("RELAY_HOLDER_REPORT");
-    if (report == nullptr) GTEST_SKIP() << "only run by kill_the_test_and_the_relay_goes_with_it";
-    t::relay_process relay(NESTLINK_SERVER_BINARY);
-    {
-        std::ofstream out(std::string(report) + ".part");
-        out << relay.pid() << '\n';
-    }
-    std::filesystem::rename(std::string(report) + ".part", report);
-    std::this_thread::sleep_for(60s);
-}
-
 TEST(relay_process, kill_the_test_and_the_relay_goes_with_it) {
     t::scratch_dir dir;
     const auto report = dir.path() / "relay.pid";
     t::child holder;
-    t::start(holder, {"/proc/self/exe", "--gtest_filter=relay_process.holder"}, dir.path(), "holder",
-             {"RELAY_HOLDER_REPORT=" + report.string()});
+    // A test process holding a relay, as the tests here hold theirs.
+    t::start(holder, {RELAY_HOLDER_BINARY, NESTLINK_SERVER_BINARY, report.string()}, dir.path(), "holder");
     ASSERT_TRUE(holder.running());
-    // The holder's start-up is the test binary's own: given time enough.
     const auto patience = std::chrono::steady_clock::now() + 60s;
     while (!std::filesystem::exists(report) && std::chrono::steady_clock::now() < patience)
         std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(std::filesystem::exists(report)) << t::read_file(holder.err);
-    const pid_t relay = std::stoi(t::read_file(report));
+    std::istringstream said(t::read_file(report));
+    pid_t relay = 0;
+    std::string folder;
+    said >> relay >> folder;
     ASSERT_GT(relay, 0);
     ASSERT_FALSE(process_gone(relay));
 
@@ -91,6 +78,8 @@ TEST(relay_process, kill_the_test_and_the_relay_goes_with_it) {
     while (!process_gone(relay) && std::chrono::steady_clock::now() - killed < 2s) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(process_gone(relay)) << "the relay outlived its test";
     if (!process_gone(relay)) ::kill(relay, SIGKILL);
+    // The holder had no time to clear up after itself.
+    if (folder.rfind("/tmp/suite_relay_", 0) == 0) std::filesystem::remove_all(folder);
     RecordProperty("ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                std::chrono::steady_clock::now() - killed)
                                                .count()));

@@ -176,6 +176,8 @@ public:
 
     int port() const { return port_; }
     pid_t pid() const { return server_.pid; }
+    // The scratch folder it runs in.
+    const std::filesystem::path& folder() const { return dir_.path(); }
     // Its exit status, 128 + the signal when a signal ended it.
     int stop(int a_signal) { return server_.stop(a_signal); }
     // What it wrote on standard output and standard error so far.
