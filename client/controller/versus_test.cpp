@@ -129,11 +129,14 @@ bool could_move(const GAME& a_game, const PLAYER& a_player, const PLACE* taken) 
     return false;
 }
 
-// A possible move of a Nestseeker that keeps the turn order as it is (the
-// start places are random): not onto the agent's place, and not onto the
-// last free place of a Nestseeker still to move in this round.
-const PLACE& a_move_going_on(const PLAYER& a_seeker, const GAME& a_game) {
-    const PLACE* any = nullptr;
+// A possible move of a Nestseeker that keeps the game going as far as it
+// can (the start places are random): not onto the agent's place, and not
+// onto the last free place of a Nestseeker still to move in this round.
+// Null when the Nestseeker has no possible move: boxed in by the others
+// at its start, it loses its turns.
+const PLACE* a_move_going_on(const PLAYER& a_seeker, const GAME& a_game) {
+    if (!a_seeker.possible_moves() || a_seeker.possible_moves()->empty()) return nullptr;
+    const PLACE* any = a_seeker.possible_moves()->front().other_end(a_seeker.location());
     for (const MOVE& m : *a_seeker.possible_moves()) {
         const PLACE* to = m.other_end(a_seeker.location());
         if (to == a_game.estate_agent()->location()) continue;
@@ -141,10 +144,9 @@ const PLACE& a_move_going_on(const PLAYER& a_seeker, const GAME& a_game) {
         bool keeps = true;
         for (int i = a_game.current_player_index() + 1; i <= a_game.player_count(); ++i)
             keeps = keeps && could_move(a_game, a_game.player(i), to);
-        if (keeps) return *to;
+        if (keeps) return to;
     }
-    if (any == nullptr) any = a_seeker.possible_moves()->front().other_end(a_seeker.location());
-    return *any;
+    return any;
 }
 
 std::string game_text(const MAIN_CONTROLLER& c) {
@@ -735,11 +737,12 @@ TEST_P(strangers_on_the_relay, change_nothing_in_a_running_game) {
 
 versus::number another(versus::number game) { return game + 1 == 0 ? 1 : game + 1; }
 
-// The Nestseekers' move of this turn (round 1, the first Nestseeker), to a
-// place it may go.
+// The Nestseekers' move of this turn, to a place the Nestseeker may go.
 std::string a_move_of_this_turn(const versus_pair& p) {
     const GAME& g = p.agent.c.game();
-    return versus::move_text({game_number(p.agent), 1, 2, a_move_going_on(g.player(2), g).name()});
+    const PLACE* to = a_move_going_on(*g.current_player(), g);
+    return versus::move_text({game_number(p.agent), g.current_round_number(), g.current_player_index(),
+                              to != nullptr ? to->name() : "Hauptbahnhof"});
 }
 
 std::string a_leave_of_this_game(const versus_pair& p, const char* role) {
@@ -1052,13 +1055,22 @@ TEST(versus_scripted, the_agent_sends_its_game_and_its_moves_and_says_goodbye) {
     EXPECT_FALSE(agent.c.my_turn());
     EXPECT_EQ(title(agent.c), "NESTSEEK - Versus: waiting for the Nestseekers...");
 
-    // The first Nestseeker's move comes by name and is made here.
-    PLAYER& first = agent.c.game().player(2);
-    ASSERT_EQ(agent.c.game().current_player(), &first);
-    const PLACE& its_target = a_move_going_on(first, agent.c.game());
-    s.seeker->send("Nestseeker", versus::move_text({s.set_up.game, 1, 2, its_target.name()}));
-    ASSERT_TRUE(spin_until([&] { return first.location() == &its_target && !agent.c.idle_action_pending(); }));
-    EXPECT_FALSE(agent.c.my_turn());
+    // The next Nestseeker's move comes by name and is made here (one boxed
+    // in by the other at its random start has lost its turn already); then
+    // the turn goes on.
+    const GAME& game = agent.c.game();
+    PLAYER& next = *game.current_player();
+    ASSERT_FALSE(next.is_estate_agent());
+    const int index = game.current_player_index();
+    const PLACE* its_target = a_move_going_on(next, game);
+    ASSERT_NE(its_target, nullptr);
+    s.seeker->send("Nestseeker", versus::move_text({s.set_up.game, 1, index, its_target->name()}));
+    ASSERT_TRUE(spin_until([&] { return next.location() == its_target && !agent.c.idle_action_pending(); }));
+    ASSERT_NE(game.current_player(), &next);
+    const bool agents_turn = game.current_player()->is_estate_agent();
+    EXPECT_EQ(agent.c.my_turn(), agents_turn);
+    EXPECT_EQ(title(agent.c), agents_turn ? "NESTSEEK - Versus: your turn (Agent)"
+                                          : "NESTSEEK - Versus: waiting for the Nestseekers...");
 
     // Asked whether it is there, the window answers at once.
     s.seeker->send("Nestseeker", versus::probe_text({s.set_up.game, 4}));
@@ -1101,10 +1113,15 @@ TEST(versus_scripted, a_join_that_comes_twice_gets_one_set_up) {
     agent.c.process_click(at.x(), at.y(), 1);
     expect_from(*seeker, "Estate Agent", versus::move_text({set_up->game, 1, 1, target.name()}));
     ASSERT_TRUE(spin_until([&] { return !agent.c.idle_action_pending(); }));
-    PLAYER& first = agent.c.game().player(2);
-    const PLACE& its_target = a_move_going_on(first, agent.c.game());
-    seeker->send("Nestseeker", versus::move_text({set_up->game, 1, 2, its_target.name()}));
-    ASSERT_TRUE(spin_until([&] { return first.location() == &its_target && !agent.c.idle_action_pending(); }));
+    // The Nestseeker whose turn it is: the first may be boxed in at its
+    // random start and have lost its turn.
+    const GAME& game = agent.c.game();
+    PLAYER& next = *game.current_player();
+    ASSERT_FALSE(next.is_estate_agent());
+    const PLACE* its_target = a_move_going_on(next, game);
+    ASSERT_NE(its_target, nullptr);
+    seeker->send("Nestseeker", versus::move_text({set_up->game, 1, game.current_player_index(), its_target->name()}));
+    ASSERT_TRUE(spin_until([&] { return next.location() == its_target && !agent.c.idle_action_pending(); }));
     agent.c.close();
     expect_from(*seeker, "Estate Agent", versus::leave_text({set_up->game, 5, versus::leave_reason::exit}, "Estate Agent"));
     EXPECT_TRUE(agent.shown.empty()) << agent.shown.front();
@@ -1120,9 +1137,11 @@ TEST(versus_scripted, a_leaving_players_last_move_is_made_before_the_game_ends) 
     ASSERT_TRUE(spin_until([&] { return !s.agent.c.idle_action_pending(); }));
     // Paused, the window keeps the move waiting while the leave comes too.
     s.agent.c.toggle_break();
+    // With one Nestseeker, nobody boxes it in.
     PLAYER& first = s.agent.c.game().player(2);
-    const PLACE& target = a_move_going_on(first, s.agent.c.game());
-    s.seeker->send("Nestseeker", versus::move_text({s.set_up.game, 1, 2, target.name()}));
+    const PLACE* target = a_move_going_on(first, s.agent.c.game());
+    ASSERT_NE(target, nullptr);
+    s.seeker->send("Nestseeker", versus::move_text({s.set_up.game, 1, 2, target->name()}));
     s.seeker->send("Nestseeker", versus::leave_text({s.set_up.game, 99, versus::leave_reason::exit}, "Nestseeker"));
     s.seeker->leave();
     ASSERT_TRUE(spin_until([&] { return s.agent.c.remote_moves_waiting() == 1; }));
@@ -1131,7 +1150,7 @@ TEST(versus_scripted, a_leaving_players_last_move_is_made_before_the_game_ends) 
     EXPECT_TRUE(s.agent.c.versus_playing());
     s.agent.c.toggle_break();
     ASSERT_TRUE(spin_until([&] { return !s.agent.shown.empty(); }));
-    EXPECT_EQ(first.location(), &target);
+    EXPECT_EQ(first.location(), target);
     EXPECT_EQ(s.agent.shown,
               std::vector<std::string>{"The other player (Nestseekers) has closed Nestseek. The game ends."});
 }
@@ -1218,7 +1237,8 @@ void PrintTo(const differ_case& k, std::ostream* os) { *os << k.name; }
 
 std::string a_possible_place(const GAME& g, int player) {
     const PLAYER& p = g.player(player);
-    return p.possible_moves() && !p.possible_moves()->empty() ? a_move_going_on(p, g).name() : "Hauptbahnhof";
+    const PLACE* to = a_move_going_on(p, g);
+    return to != nullptr ? to->name() : "Hauptbahnhof";
 }
 
 class games_that_differ : public ::testing::TestWithParam<differ_case> {};
