@@ -5,11 +5,14 @@
 #include "connect/media.hpp"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <poll.h>
 
 namespace rowfall::testing {
 
@@ -68,6 +71,12 @@ struct EVENT_SCRIPT {
     long dry_limit = 100000;
     // Whether the events claim that a wait ends when input comes.
     bool sees_input_come = false;
+    // Rounds of input that come during waits for a descriptor: a wait that
+    // finds its descriptor quiet for its whole time takes the first of them
+    // as input that came (put before the pending rounds).
+    std::deque<std::vector<SCRIPTED_EVENT>> wait_rounds;
+    // Called when a wait takes one of the wait rounds.
+    std::function<void()> on_wait_round;
 
     EVENT_SCRIPT& idle(int count = 1) {
         for (int i = 0; i < count; ++i) rounds.emplace_back();
@@ -92,6 +101,19 @@ struct EVENT_SCRIPT {
     }
     EVENT_SCRIPT& raw(int type) {
         rounds.push_back({SCRIPTED_EVENT{EVENT{type, 0, 0}, false, {}}});
+        return *this;
+    }
+    // One round of input during a wait: the close, Esc, a click, keys.
+    EVENT_SCRIPT& quit_while_waiting() {
+        wait_rounds.push_back({SCRIPTED_EVENT{EVENT{event_type::quit, 0, 0}, false, {}}});
+        return *this;
+    }
+    EVENT_SCRIPT& keys_while_waiting(std::set<int> held) {
+        wait_rounds.push_back({SCRIPTED_EVENT{EVENT{event_type::key_down, 0, 0}, true, std::move(held)}});
+        return *this;
+    }
+    EVENT_SCRIPT& click_while_waiting(int x, int y) {
+        wait_rounds.push_back({SCRIPTED_EVENT{EVENT{event_type::mouse_button_down, x, y}, false, {}}});
         return *this;
     }
     // Several events pending in one round.
@@ -126,6 +148,19 @@ public:
         script_.paused_ms += milliseconds;
     }
     bool sees_input_come() const override { return script_.sees_input_come; }
+    // Really waits for the descriptor, for the whole time.
+    WAKE_UP wait(int descriptor, bool for_writing, int milliseconds) override {
+        WAKE_UP woke;
+        pollfd watched{descriptor, static_cast<short>(for_writing ? POLLOUT : POLLIN), 0};
+        woke.ready = ::poll(&watched, 1, milliseconds) > 0;
+        if (!woke.ready && !script_.wait_rounds.empty()) {
+            script_.rounds.push_front(std::move(script_.wait_rounds.front()));
+            script_.wait_rounds.pop_front();
+            woke.input = true;
+            if (script_.on_wait_round) script_.on_wait_round();
+        }
+        return woke;
+    }
 
 private:
     EVENT_SCRIPT& script_;

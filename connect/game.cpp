@@ -15,15 +15,21 @@ GAME::GAME(MEDIA_KIT& kit, const GAME_SETTINGS& settings) : settings_(settings) 
     in_ = std::make_unique<INPUT>(kit);
     player1_ = std::make_unique<HUMAN>(*this);
     board_->draw();
-    if (settings_.network_game) {
-        auto net = std::make_unique<NET>(*this, settings_.network_server, settings_.host, settings_.port,
-                                         settings_.on_listening);
-        net_ = net.get();
-        player2_ = std::move(net);
-    } else {
-        player2_ = std::make_unique<HUMAN>(*this);
+    try {
+        if (settings_.network_game) {
+            auto net = std::make_unique<NET>(*this, settings_.network_server, settings_.host, settings_.port,
+                                             settings_.on_listening);
+            net_ = net.get();
+            player2_ = std::move(net);
+        } else {
+            player2_ = std::make_unique<HUMAN>(*this);
+        }
+        turn_loop();
+    } catch (const WAIT_ENDED&) {
+        // Esc, the close or a quit signal while waiting for the peer: as
+        // during the wait for a local move, the game ends at once (the flag
+        // is still set, so the final wait returns straight away).
     }
-    turn_loop();
     wait_for_end();
 }
 

@@ -12,7 +12,7 @@ INPUT::INPUT(MEDIA_KIT& kit)
     : event_loop_(kit.open_events()),
       quiet_wait_ms_(event_loop_->sees_input_come() ? watched_pause_ms : idle_pause_ms) {}
 
-void INPUT::process() {
+void INPUT::clear_flags() {
     left_pressed_ = right_pressed_ = up_pressed_ = down_pressed_ = false;
     enter_pressed_ = esc_pressed_ = number_pressed_ = dot_pressed_ = false;
     pressed_number_ = 0;
@@ -20,10 +20,29 @@ void INPUT::process() {
     mouse_click_y_ = 0;
     stop_requested_ = false;
     input_came_ = false;
+}
+
+void INPUT::process() {
+    clear_flags();
     while (!stop_requested_) {
         EVENT event;
         while (event_loop_->poll(event)) dispatch(event);
         on_idle();
+    }
+}
+
+bool INPUT::wait_for(int descriptor, bool for_writing) {
+    clear_flags();
+    for (;;) {
+        // Each wait ends on input or a signal at once; its time only bounds
+        // how often a quiet wait wakes.
+        const WAKE_UP woke = event_loop_->wait(descriptor, for_writing, quiet_wait_ms_);
+        if (woke.input) {
+            EVENT event;
+            while (event_loop_->poll(event)) dispatch(event);
+            if (esc_pressed_) return false;
+        }
+        if (woke.ready) return true;
     }
 }
 

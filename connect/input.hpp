@@ -39,6 +39,12 @@ public:
     // One polling pass: rounds of (every pending event, then one idle call)
     // until a round ends with the stop flag set.
     void process();
+    // Waits until `descriptor` is ready for reading (for writing when
+    // `for_writing`) and watches the window meanwhile: true once it is
+    // ready; false when Esc, the window's close or SIGINT or SIGTERM came
+    // first (esc_pressed() then holds). Other input is handled as in a pass
+    // and ends nothing; the flags start cleared as in a pass.
+    bool wait_for(int descriptor, bool for_writing = false);
 
     bool left_pressed() const { return left_pressed_; }
     bool right_pressed() const { return right_pressed_; }
@@ -59,6 +65,7 @@ private:
     void on_mouse_button_down(const EVENT& event);
     void on_idle();
     void dispatch(const EVENT& event);
+    void clear_flags();
 
     std::unique_ptr<EVENT_SOURCE> event_loop_;
     int quiet_wait_ms_;  // idle_pause_ms or watched_pause_ms, as the kit allows

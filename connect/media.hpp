@@ -48,6 +48,12 @@ struct EVENT {
     int y = 0;
 };
 
+// What ended a wait for a descriptor; both may hold.
+struct WAKE_UP {
+    bool ready = false;  // the descriptor is ready (or failed: its next call tells)
+    bool input = false;  // input is queued, or a signal came (SDL queues a quit for SIGINT and SIGTERM)
+};
+
 class EVENT_SOURCE {
 public:
     virtual ~EVENT_SOURCE() = default;
@@ -59,8 +65,14 @@ public:
     // else this many milliseconds, cut short when input comes where the kit
     // can see it come; 0 does not wait.
     virtual void pause(int milliseconds) = 0;
-    // Whether pause() ends as soon as input comes (on X11: any event from
-    // the server); otherwise it sleeps its whole time.
+    // Waits until `descriptor` is ready for reading (for writing when
+    // `for_writing`), input is queued or comes where the kit can see it
+    // come, a signal arrives, or `milliseconds` pass. Queued input ends it
+    // at once; the descriptor's state is reported with it.
+    virtual WAKE_UP wait(int descriptor, bool for_writing, int milliseconds) = 0;
+    // Whether pause() and wait() end as soon as input comes (on X11: any
+    // event from the server); otherwise they wait their whole time unless
+    // a signal comes.
     virtual bool sees_input_come() const = 0;
 };
 

@@ -18,6 +18,16 @@ public:
     explicit NETWORK_FAILURE(const std::string& text) : std::runtime_error(text) {}
 };
 
+// Esc, the window's close or SIGINT or SIGTERM ended a wait for the peer.
+class WAIT_ENDED : public std::exception {
+public:
+    const char* what() const noexcept override { return "Net: the wait for the peer was ended"; }
+};
+
+// Waits until a descriptor is ready for reading (for writing when the flag
+// holds); false when the wait was given up.
+using READY_WAIT = std::function<bool(int descriptor, bool for_writing)>;
+
 // A connected stream socket, closed on destruction.
 class SOCKET_CONNECTION : public move_stream::BYTE_SOURCE {
 public:
@@ -39,13 +49,19 @@ private:
     int descriptor_;
 };
 
-// Connects to host and port (every address the host name has).
-SOCKET_CONNECTION connect_to(const std::string& host, std::uint16_t port);
+// Connects to host and port (every address the host name has). While the
+// connection is being made it waits through `wait`, which may end it with
+// WAIT_ENDED; without one it blocks.
+SOCKET_CONNECTION connect_to(const std::string& host, std::uint16_t port, const READY_WAIT& wait = {});
 // Listens on host and port (backlog 3), accepts one connection and closes
-// the listening socket; `on_listening` learns the port before the wait.
+// the listening socket; `on_listening` learns the port before the wait,
+// which goes through `wait` as in connect_to.
 SOCKET_CONNECTION accept_one(const std::string& host, std::uint16_t port,
-                             const std::function<void(std::uint16_t)>& on_listening);
+                             const std::function<void(std::uint16_t)>& on_listening, const READY_WAIT& wait = {});
 
+// Its waits for the peer (to connect, to move) watch the game's window
+// too: Esc, the window's close or SIGINT or SIGTERM end them with
+// WAIT_ENDED.
 class NET : public PLAYER {
 public:
     // make: connects, or listens and accepts, before it returns.
@@ -61,6 +77,7 @@ public:
     SOCKET_CONNECTION& connection() { return connection_; }
 
 private:
+    READY_WAIT wait_;
     SOCKET_CONNECTION connection_;
 };
 

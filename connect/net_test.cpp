@@ -1,13 +1,18 @@
 #include "connect/net.hpp"
 
 #include "connect/fake_media.hpp"
+#include "connect/test_child.hpp"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <fstream>
 #include <future>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -196,7 +201,7 @@ struct END_OF_GAME {
 };
 
 pid_t start_side(GAME_SETTINGS settings, testing::EVENT_SCRIPT script, int report_fd, int port_fd) {
-    const pid_t pid = ::fork();
+    const pid_t pid = testing::fork_tied_child();
     if (pid != 0) return pid;
     int status = 0;
     std::string report;
@@ -289,6 +294,214 @@ TEST(NET_GAME, AServerAndAClientPlayToAWinAndBothEndNormally) {
     const std::string expected = board + " over text Spieler 1 hat Gewonnen! 50 10";
     EXPECT_EQ(server_end.report, expected);
     EXPECT_EQ(client_end.report, expected);
+}
+
+// A listening socket of the test on a loopback port of the system's choice.
+SOCKET_CONNECTION listening_socket(std::uint16_t& port) {
+    SOCKET_CONNECTION listener(::socket(AF_INET, SOCK_STREAM, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(listener.descriptor(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(listener.descriptor(), 1), 0);
+    socklen_t size = sizeof address;
+    EXPECT_EQ(::getsockname(listener.descriptor(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
+// Waits for `done` up to 10 s; when it does not come, runs `give_up` (a
+// peer that leaves), so that a game which ignores its user fails instead
+// of waiting for ever.
+class WATCHDOG {
+public:
+    explicit WATCHDOG(std::function<void()> give_up)
+        : thread_([this, give_up = std::move(give_up)] {
+              if (done_.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready) return;
+              try {
+                  give_up();
+              } catch (const std::exception&) {
+              }
+          }) {}
+    ~WATCHDOG() {
+        done_.set_value();
+        thread_.join();
+    }
+
+private:
+    std::promise<void> done_;
+    std::thread thread_;
+};
+
+TEST(NET_WAITS, TheCloseOrEscWhileWaitingForThePeerEndsTheGameAtOnce) {
+    // Waits for the peer: to connect (nobody does), for its first move
+    // (this side connected and begins by waiting) and for its answer to
+    // this side's first move. The close is also what SIGINT and SIGTERM
+    // become.
+    enum class SITUATION { nobody_connects, first_move_awaited, answer_awaited };
+    for (const SITUATION situation :
+         {SITUATION::nobody_connects, SITUATION::first_move_awaited, SITUATION::answer_awaited}) {
+        for (const bool by_esc : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(situation)) + (by_esc ? " by Esc" : " by the close"));
+            FAKE_KIT kit;
+            kit.script.dry_limit = 1000;
+            if (situation == SITUATION::answer_awaited) kit.script.keys({digit(4)});
+            if (by_esc) {
+                kit.script.keys_while_waiting({key::escape});
+            } else {
+                kit.script.quit_while_waiting();
+            }
+            GAME_SETTINGS settings;
+            settings.network_game = true;
+            settings.network_server = situation != SITUATION::first_move_awaited;
+            std::atomic<std::uint16_t> port{0};
+            SOCKET_CONNECTION listener;
+            SOCKET_CONNECTION peer;
+            std::atomic<int> peer_descriptor{-1};
+            if (situation == SITUATION::first_move_awaited) {
+                std::uint16_t listening_port = 0;
+                listener = listening_socket(listening_port);
+                settings.port = listening_port;
+            } else {
+                settings.port = 0;
+                settings.on_listening = [&](std::uint16_t p) {
+                    port = p;
+                    if (situation == SITUATION::answer_awaited) {
+                        peer = connect_to("127.0.0.1", p);
+                        peer_descriptor = peer.descriptor();
+                    }
+                };
+            }
+            int stones = -1;
+            {
+                WATCHDOG watchdog([&] {
+                    if (situation == SITUATION::nobody_connects && port != 0) {
+                        connect_to("127.0.0.1", port);
+                    } else if (situation == SITUATION::first_move_awaited) {
+                        ::close(::accept(listener.descriptor(), nullptr, nullptr));
+                    } else if (peer_descriptor >= 0) {
+                        ::shutdown(peer_descriptor, SHUT_RDWR);
+                    }
+                });
+                try {
+                    GAME game(kit, settings);
+                    stones = game.board().stein_counter();
+                } catch (const std::exception& failure) {
+                    ADD_FAILURE() << failure.what();
+                }
+            }
+            EXPECT_TRUE(kit.script.wait_rounds.empty()) << "the wait did not take the input";
+            EXPECT_TRUE(kit.script.rounds.empty());
+            EXPECT_EQ(kit.script.rounds_after_script, 0) << "a polling pass ran after the wait";
+            EXPECT_EQ(stones, situation == SITUATION::answer_awaited ? 1 : 0);
+            // The peer finds the game gone.
+            if (situation == SITUATION::nobody_connects) {
+                EXPECT_NE(port, 0);
+                EXPECT_THROW(connect_to("127.0.0.1", port), NETWORK_FAILURE);
+            } else if (situation == SITUATION::first_move_awaited) {
+                pollfd waiting{listener.descriptor(), POLLIN, 0};
+                ASSERT_EQ(::poll(&waiting, 1, 0), 1) << "no connection waits";
+                SOCKET_CONNECTION accepted(::accept(listener.descriptor(), nullptr, nullptr));
+                char byte;
+                EXPECT_EQ(accepted.read_some(&byte, 1), 0u);
+            } else {
+                ASSERT_GE(peer.descriptor(), 0);
+                try {
+                    EXPECT_EQ(move_stream::read_move(peer).x, 3);
+                    char byte;
+                    EXPECT_EQ(peer.read_some(&byte, 1), 0u);
+                } catch (const std::exception& failure) {
+                    ADD_FAILURE() << failure.what();
+                }
+            }
+        }
+    }
+}
+
+TEST(NET_WAITS, AClickOrADigitWhileWaitingForThePeerIsNoMoveAndTheWaitGoesOn) {
+    FAKE_KIT kit;
+    kit.script.dry_limit = 1000;
+    kit.script.keys({digit(1)}).release_all().idle(3).keys({key::escape});
+    // Inside the board, column 5; the digit would be column 2.
+    kit.script.click_while_waiting(260, 100).keys_while_waiting({digit(3)});
+    std::promise<void> both_came;
+    int taken = 0;
+    kit.script.on_wait_round = [&] {
+        if (++taken == 2) both_came.set_value();
+    };
+    SOCKET_CONNECTION peer;
+    std::thread answer;
+    std::string peer_failure;
+    GAME_SETTINGS settings;
+    settings.network_game = true;
+    settings.network_server = true;
+    settings.port = 0;
+    settings.on_listening = [&](std::uint16_t p) {
+        peer = connect_to("127.0.0.1", p);
+        // Answers with column 5 once the click and the digit came (or after 10 s).
+        answer = std::thread([&, came = both_came.get_future()] {
+            try {
+                const MOVE local = move_stream::read_move(peer);
+                EXPECT_EQ(local.x, 0);
+                came.wait_for(std::chrono::seconds(10));
+                peer.send_all(move_stream::transmission(MOVE(5)));
+            } catch (const std::exception& failure) {
+                peer_failure = failure.what();
+            }
+        });
+    };
+    std::vector<int> field;
+    try {
+        GAME game(kit, settings);
+        field = game.board().field();
+    } catch (const std::exception& failure) {
+        ADD_FAILURE() << failure.what();
+    }
+    if (answer.joinable()) answer.join();
+    EXPECT_EQ(peer_failure, "");
+    EXPECT_EQ(taken, 2);
+    EXPECT_TRUE(kit.script.rounds.empty());
+    std::vector<int> expected(static_cast<std::size_t>(GAME::columns * GAME::rows + 1), 0);
+    expected[35] = 1;      // the local move, column 0
+    expected[35 + 5] = 2;  // the peer's answer
+    EXPECT_EQ(field, expected);
+}
+
+// State letter of a process (R, S, Z, ...); 0 once it is gone.
+char process_state(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t paren = text.rfind(')');
+    return paren == std::string::npos || paren + 2 >= text.size() ? 0 : text[paren + 2];
+}
+
+TEST(TEST_CHILDREN, AChildDiesWithTheProcessThatStartedIt) {
+    // A middle process starts a child that would sleep for ever, reports its
+    // pid and ends.
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        const pid_t child = testing::fork_tied_child();
+        if (child == 0) {
+            for (;;) ::pause();
+        }
+        ::_exit(::write(pipe_ends[1], &child, sizeof child) == sizeof child ? 0 : 1);
+    }
+    ::close(pipe_ends[1]);
+    pid_t child = 0;
+    ASSERT_EQ(::read(pipe_ends[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(middle, &status, 0), middle);
+    ASSERT_GT(child, 0);
+    char state = process_state(child);
+    for (int i = 0; i < 500 && state != 0 && state != 'Z'; ++i) {
+        ::usleep(10000);
+        state = process_state(child);
+    }
+    if (state != 0 && state != 'Z') ::kill(child, SIGKILL);
+    EXPECT_TRUE(state == 0 || state == 'Z') << "the child still runs: " << state;
 }
 
 }  // namespace

@@ -10,7 +10,11 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+#include "connect/test_child.hpp"
 #include "support/test_paths.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -36,16 +40,27 @@ bool catches_sigterm(pid_t pid) {
 // Runs the program in `folder`; with `close_window` it is sent SIGTERM once
 // it listens for it. A program that does not end in 20 s is killed.
 RUN_RESULT run(const fs::path& folder, const std::string& driver, bool close_window = false) {
+    // Everything the child needs is made before the fork: it only makes
+    // async-signal-safe calls up to exec.
+    const std::string program = binary().string();
+    const std::string directory = folder.string();
+    const std::string driver_setting = "SDL_VIDEODRIVER=" + driver;
+    std::vector<char*> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::string(*e).rfind("SDL_VIDEODRIVER=", 0) != 0) environment.push_back(*e);
+    }
+    environment.push_back(const_cast<char*>(driver_setting.c_str()));
+    environment.push_back(nullptr);
+    char* const arguments[] = {const_cast<char*>("Rowfall"), nullptr};
     int pipe_ends[2];
     EXPECT_EQ(::pipe(pipe_ends), 0);
-    const pid_t pid = ::fork();
+    const pid_t pid = rowfall::testing::fork_tied_child();
     if (pid == 0) {
         ::dup2(pipe_ends[1], STDOUT_FILENO);
         ::close(pipe_ends[0]);
         ::close(pipe_ends[1]);
-        if (::chdir(folder.c_str()) != 0) ::_exit(97);
-        ::setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
-        ::execl(binary().c_str(), "Rowfall", static_cast<char*>(nullptr));
+        if (::chdir(directory.c_str()) != 0) ::_exit(97);
+        ::execve(program.c_str(), arguments, environment.data());
         ::_exit(98);
     }
     ::close(pipe_ends[1]);

@@ -6,7 +6,10 @@
 #include <SDL/SDL_image.h>
 #include <SDL/SDL_syswm.h>
 
+#include <algorithm>
+#include <csignal>
 #include <poll.h>
+#include <pthread.h>
 #include <string>
 
 namespace rowfall {
@@ -90,6 +93,21 @@ private:
     std::unique_ptr<FONT> font_;
 };
 
+// Blocks SIGINT and SIGTERM on this thread while it lives.
+struct QUIT_SIGNALS_HELD {
+    sigset_t previous;
+    QUIT_SIGNALS_HELD() {
+        sigset_t quit_signals;
+        sigemptyset(&quit_signals);
+        sigaddset(&quit_signals, SIGINT);
+        sigaddset(&quit_signals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &quit_signals, &previous);
+    }
+    ~QUIT_SIGNALS_HELD() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+    QUIT_SIGNALS_HELD(const QUIT_SIGNALS_HELD&) = delete;
+    QUIT_SIGNALS_HELD& operator=(const QUIT_SIGNALS_HELD&) = delete;
+};
+
 class SDL_EVENTS : public EVENT_SOURCE {
 public:
     SDL_EVENTS() {
@@ -119,20 +137,40 @@ public:
         return state != nullptr && key_symbol >= 0 && key_symbol < count && state[key_symbol] != 0;
     }
     void pause(int milliseconds) override {
-        if (milliseconds <= 0) return;
+        if (milliseconds > 0) wait(-1, false, milliseconds);
+    }
+
+    WAKE_UP wait(int descriptor, bool for_writing, int milliseconds) override {
+        // SDL's handlers of SIGINT and SIGTERM queue a quit event. They are
+        // held off until the wait itself, which lets them in and ends on
+        // them: one that comes after the queue was looked at still ends the
+        // wait at once, and none runs while SDL's queue is being worked on.
+        const QUIT_SIGNALS_HELD held;
         // Pumping moves what Xlib has already read from the connection into
-        // SDL's queue, where a wait on the descriptor would not see it;
-        // anything queued (also a quit from SIGTERM) ends the wait unbegun.
+        // SDL's queue, where a wait on the connection would not see it;
+        // anything queued ends the wait unbegun.
         SDL_PumpEvents();
         SDL_Event pending;
-        if (SDL_PeepEvents(&pending, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) return;
-        if (display_fd_ < 0) {
-            SDL_Delay(static_cast<Uint32>(milliseconds));
-            return;
+        WAKE_UP woke;
+        woke.input = SDL_PeepEvents(&pending, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0;
+        pollfd watched[2];
+        nfds_t count = 0;
+        if (descriptor >= 0) {
+            watched[count++] = pollfd{descriptor, static_cast<short>(for_writing ? POLLOUT : POLLIN), 0};
         }
-        // Ends when the X server sends anything, or on a signal.
-        pollfd display{display_fd_, POLLIN, 0};
-        ::poll(&display, 1, milliseconds);
+        const nfds_t display = count;
+        // On X11 any event from the server ends the wait.
+        if (display_fd_ >= 0) watched[count++] = pollfd{display_fd_, POLLIN, 0};
+        const int wait_ms = woke.input ? 0 : std::max(milliseconds, 0);
+        const timespec timeout{wait_ms / 1000, (wait_ms % 1000) * 1000000L};
+        if (::ppoll(watched, count, &timeout, &held.previous) < 0) {
+            // A signal (its handler has run): what it queued is input.
+            woke.input = true;
+            return woke;
+        }
+        woke.ready = descriptor >= 0 && watched[0].revents != 0;
+        if (display_fd_ >= 0 && watched[display].revents != 0) woke.input = true;
+        return woke;
     }
     bool sees_input_come() const override { return display_fd_ >= 0; }
 

@@ -14,7 +14,12 @@
 #include <memory>
 #include <iterator>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include "support/test_paths.hpp"
 
 namespace rowfall {
@@ -271,6 +276,106 @@ TEST_F(SDL_FIXTURE, APassReturnsWithoutWaitingOnceAKeyOrTheCloseCame) {
     // The close does not end the pass, but none of its remaining rounds waits.
     EXPECT_LT(best_ms(3, [&] { push(SDL_QUIT); in.process(); }), INPUT::idle_pause_ms / 2.0);
     EXPECT_TRUE(in.esc_pressed());
+}
+
+TEST_F(SDL_FIXTURE, AWaitForADescriptorEndsWhenItIsReadyOrInputIsQueued) {
+    SDL_KIT kit((folder / "sheet.bmp").string());
+    DISPLAYER window(kit, 490, 350, false);
+    const std::unique_ptr<EVENT_SOURCE> events = kit.open_events();
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    WAKE_UP woke;
+    // Quiet: the whole time, and nothing reported.
+    EXPECT_GE(best_ms(1, [&] { woke = events->wait(ends[0], false, 30); }), 29.0);
+    EXPECT_FALSE(woke.ready);
+    EXPECT_FALSE(woke.input);
+    // Ready for writing at once; for reading once something came.
+    EXPECT_LT(best_ms(1, [&] { woke = events->wait(ends[0], true, 5000); }), 1000.0);
+    EXPECT_TRUE(woke.ready);
+    ASSERT_EQ(::write(ends[1], "x", 1), 1);
+    EXPECT_LT(best_ms(1, [&] { woke = events->wait(ends[0], false, 5000); }), 1000.0);
+    EXPECT_TRUE(woke.ready);
+    EXPECT_FALSE(woke.input);
+    // Queued input ends the wait unbegun and comes with the descriptor's state.
+    push(SDL_USEREVENT);
+    EXPECT_LT(best_ms(1, [&] { woke = events->wait(ends[0], false, 5000); }), 1000.0);
+    EXPECT_TRUE(woke.input);
+    EXPECT_TRUE(woke.ready);
+    char byte;
+    ASSERT_EQ(::read(ends[0], &byte, 1), 1);
+    EVENT event;
+    ASSERT_TRUE(events->poll(event));
+    EXPECT_EQ(event.type, SDL_USEREVENT);
+    push(SDL_USEREVENT);
+    woke = events->wait(ends[0], false, 5000);
+    EXPECT_TRUE(woke.input);
+    EXPECT_FALSE(woke.ready);
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+// Sends SIGTERM to the calling thread after 100 ms and, should that not
+// end its wait within 5 s, writes a byte to `descriptor`.
+class LATE_SIGTERM {
+public:
+    explicit LATE_SIGTERM(int descriptor)
+        : waiter_(::pthread_self()), thread_([this, descriptor, done = returned_.get_future()] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(100));
+              ::pthread_kill(waiter_, SIGTERM);
+              if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+                  EXPECT_EQ(::write(descriptor, "x", 1), 1);
+              }
+          }) {}
+    ~LATE_SIGTERM() { finish(); }
+    void finish() {
+        if (!thread_.joinable()) return;
+        returned_.set_value();
+        thread_.join();
+    }
+
+private:
+    pthread_t waiter_;
+    std::promise<void> returned_;
+    std::thread thread_;
+};
+
+TEST_F(SDL_FIXTURE, SigtermEndsAWaitForADescriptorAtOnce) {
+    SDL_KIT kit((folder / "sheet.bmp").string());
+    DISPLAYER window(kit, 490, 350, false);
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    {
+        // A wait far longer than the signal's delay ends with the signal,
+        // and SDL has queued its quit.
+        const std::unique_ptr<EVENT_SOURCE> events = kit.open_events();
+        WAKE_UP woke;
+        LATE_SIGTERM signal(ends[1]);
+        const double waited = best_ms(1, [&] { woke = events->wait(ends[0], false, 10000); });
+        signal.finish();
+        EXPECT_LT(waited, 2500.0);
+        EXPECT_TRUE(woke.input);
+        EXPECT_FALSE(woke.ready);
+        EVENT event;
+        ASSERT_TRUE(events->poll(event));
+        EXPECT_EQ(event.type, SDL_QUIT);
+    }
+    INPUT in(kit);
+    // Input that is not Esc or the close does not end the wait.
+    push(SDL_MOUSEBUTTONDOWN);
+    push(SDL_USEREVENT);
+    // Should the wait miss the signal, the descriptor gets something after
+    // 5 s and the wait ends the wrong way.
+    LATE_SIGTERM signal(ends[1]);
+    const bool ready = in.wait_for(ends[0]);
+    signal.finish();
+    EXPECT_FALSE(ready);
+    EXPECT_TRUE(in.esc_pressed());
+    // The next wait starts afresh.
+    ASSERT_EQ(::write(ends[1], "x", 1), 1);
+    EXPECT_TRUE(in.wait_for(ends[0]));
+    EXPECT_FALSE(in.esc_pressed());
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 TEST(SHIPPED_DATA, PicturesAreCellSizedAndTheSheetIsGlyphsOnPureBlack) {
