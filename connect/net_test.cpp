@@ -1,7 +1,7 @@
 #include "connect/net.hpp"
 
 #include "connect/fake_media.hpp"
-#include "connect/test_child.hpp"
+#include "support/test_process.hpp"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +201,7 @@ struct END_OF_GAME {
 };
 
 pid_t start_side(GAME_SETTINGS settings, testing::EVENT_SCRIPT script, int report_fd, int port_fd) {
-    const pid_t pid = testing::fork_tied_child();
+    const pid_t pid = support::testing::fork_tied_child();
     if (pid != 0) return pid;
     int status = 0;
     std::string report;
@@ -465,43 +465,6 @@ TEST(NET_WAITS, AClickOrADigitWhileWaitingForThePeerIsNoMoveAndTheWaitGoesOn) {
     expected[35] = 1;      // the local move, column 0
     expected[35 + 5] = 2;  // the peer's answer
     EXPECT_EQ(field, expected);
-}
-
-// State letter of a process (R, S, Z, ...); 0 once it is gone.
-char process_state(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t paren = text.rfind(')');
-    return paren == std::string::npos || paren + 2 >= text.size() ? 0 : text[paren + 2];
-}
-
-TEST(TEST_CHILDREN, AChildDiesWithTheProcessThatStartedIt) {
-    // A middle process starts a child that would sleep for ever, reports its
-    // pid and ends.
-    int pipe_ends[2];
-    ASSERT_EQ(::pipe(pipe_ends), 0);
-    const pid_t middle = ::fork();
-    if (middle == 0) {
-        const pid_t child = testing::fork_tied_child();
-        if (child == 0) {
-            for (;;) ::pause();
-        }
-        ::_exit(::write(pipe_ends[1], &child, sizeof child) == sizeof child ? 0 : 1);
-    }
-    ::close(pipe_ends[1]);
-    pid_t child = 0;
-    ASSERT_EQ(::read(pipe_ends[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
-    ::close(pipe_ends[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(middle, &status, 0), middle);
-    ASSERT_GT(child, 0);
-    char state = process_state(child);
-    for (int i = 0; i < 500 && state != 0 && state != 'Z'; ++i) {
-        ::usleep(10000);
-        state = process_state(child);
-    }
-    if (state != 0 && state != 'Z') ::kill(child, SIGKILL);
-    EXPECT_TRUE(state == 0 || state == 'Z') << "the child still runs: " << state;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-#include "connect/test_child.hpp"
+#include "support/test_process.hpp"
 #include "support/test_paths.hpp"
 
 extern char** environ;
@@ -54,7 +54,7 @@ RUN_RESULT run(const fs::path& folder, const std::string& driver, bool close_win
     char* const arguments[] = {const_cast<char*>("Rowfall"), nullptr};
     int pipe_ends[2];
     EXPECT_EQ(::pipe(pipe_ends), 0);
-    const pid_t pid = rowfall::testing::fork_tied_child();
+    const pid_t pid = support::testing::fork_tied_child();
     if (pid == 0) {
         ::dup2(pipe_ends[1], STDOUT_FILENO);
         ::close(pipe_ends[0]);

@@ -37,15 +37,6 @@ std::vector<std::string> listening_addresses(pid_t pid, int port) {
     return found;
 }
 
-// Gone: no such process, or one that has ended and waits to be reaped.
-bool process_gone(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    if (!std::getline(in, stat)) return true;
-    const auto paren = stat.rfind(')');
-    return paren == std::string::npos || stat.substr(paren + 2, 1) == "Z";
-}
-
 TEST(relay_process, listens_on_the_loopback_interface_only) {
     t::relay_process relay(NESTLINK_SERVER_BINARY);
     ASSERT_NE(relay.port(), 0);
@@ -71,13 +62,13 @@ TEST(relay_process, kill_the_test_and_the_relay_goes_with_it) {
     std::string folder;
     said >> relay >> folder;
     ASSERT_GT(relay, 0);
-    ASSERT_FALSE(process_gone(relay));
+    ASSERT_FALSE(t::process_gone(relay));
 
     EXPECT_EQ(holder.stop(SIGKILL), 128 + SIGKILL);
     const auto killed = std::chrono::steady_clock::now();
-    while (!process_gone(relay) && std::chrono::steady_clock::now() - killed < 2s) std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(process_gone(relay)) << "the relay outlived its test";
-    if (!process_gone(relay)) ::kill(relay, SIGKILL);
+    while (!t::process_gone(relay) && std::chrono::steady_clock::now() - killed < 2s) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(t::process_gone(relay)) << "the relay outlived its test";
+    if (!t::process_gone(relay)) ::kill(relay, SIGKILL);
     // The holder had no time to clear up after itself.
     if (folder.rfind("/tmp/suite_relay_", 0) == 0) std::filesystem::remove_all(folder);
     RecordProperty("ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(

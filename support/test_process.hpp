@@ -81,6 +81,29 @@ struct child {
     ~child() { stop(SIGKILL); }
 };
 
+// fork(), and in the child: SIGKILL once the thread that forked dies, or
+// _exit(99) at once when the parent died before that was asked for. The
+// child goes on only with async-signal-safe calls up to exec or _exit,
+// unless the parent runs no other thread.
+inline pid_t fork_tied_child() {
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(99);
+    }
+    return pid;
+}
+
+// Whether a process has ended: no such process, or one that waits to be
+// reaped.
+inline bool process_gone(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return true;
+    const auto paren = stat.rfind(')');
+    return paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] == 'Z';
+}
+
 // Starts args[0] with `args` in `dir`, its output in dir/name.out and
 // dir/name.err, the environment extended by `extra_env`. The program is
 // killed when the thread that started it ends, however the test ends
@@ -109,12 +132,10 @@ inline void start(child& c, const std::vector<std::string>& args, const std::fil
         ADD_FAILURE() << "cannot start " << args[0] << ": no pipe";
         return;
     }
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
+    const pid_t pid = fork_tied_child();
     if (pid == 0) {
         ::close(report[0]);
         int failed = 0;
-        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
         const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::chdir(where.c_str()) != 0) {

@@ -41,4 +41,30 @@ TEST(ChildProcess, WithoutARunningChildNothingIsSignalledOrWaitedFor) {
     EXPECT_EQ(witness.stop(SIGWINCH), -1);
 }
 
+TEST(ChildProcess, AChildDiesWithTheProcessThatStartedIt) {
+    // A middle process starts a child that would sleep for ever, reports its
+    // pid and ends.
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        const pid_t child = fork_tied_child();
+        if (child == 0) {
+            for (;;) ::pause();
+        }
+        ::_exit(::write(pipe_ends[1], &child, sizeof child) == sizeof child ? 0 : 1);
+    }
+    ::close(pipe_ends[1]);
+    pid_t child = 0;
+    ASSERT_EQ(::read(pipe_ends[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(middle, &status, 0), middle);
+    ASSERT_GT(child, 0);
+    for (int i = 0; i < 500 && !process_gone(child); ++i) std::this_thread::sleep_for(10ms);
+    const bool gone = process_gone(child);
+    if (!gone) ::kill(child, SIGKILL);
+    EXPECT_TRUE(gone) << "the child outlived the process that started it";
+}
+
 }  // namespace
