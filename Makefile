@@ -59,14 +59,16 @@ fuzz-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) clang libclang-rt-14-dev"
 
 # The map loader and the message stream reader under libFuzzer (clang), a
-# short run each on a scratch copy of the committed corpus.
+# short run each on a scratch copy of the committed corpus. Stream inputs
+# go up to a little past the reader's limit of 1 MiB, so that they hold
+# several blocks of up to 256 KiB and reach the limit.
 fuzz: fuzz-deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON -DSUITE_BENCH=OFF
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target maploader_fuzz stream_reader_fuzz
 	rm -rf $(BUILD_FUZZ)/corpus && mkdir -p $(BUILD_FUZZ)/corpus/maploader $(BUILD_FUZZ)/corpus/stream
 	./$(BUILD_FUZZ)/maploader/fuzz/maploader_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
 	    -dict=maploader/fuzz/map.dict $(BUILD_FUZZ)/corpus/maploader maploader/fuzz/corpus
-	./$(BUILD_FUZZ)/protocol/fuzz/stream_reader_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	./$(BUILD_FUZZ)/protocol/fuzz/stream_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=1049600 \
 	    $(BUILD_FUZZ)/corpus/stream protocol/fuzz/corpus
 
 clean:

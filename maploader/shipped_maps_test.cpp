@@ -107,7 +107,8 @@ double polyline_distance(const polyline& p, const polyline& q) {
 }  // namespace
 
 TEST(ColourDistance, KnownPairs) {
-    // Equal colours, the near twins, and black against white.
+    // Equal colours, two greens the eye cannot tell apart (well under the
+    // 20 that lines near each other must keep), and black against white.
     EXPECT_EQ(cie76({10, 20, 30}, {10, 20, 30}), 0.0);
     EXPECT_LT(cie76({98, 147, 30}, {96, 147, 30}), 2.0);
     EXPECT_NEAR(cie76({0, 0, 0}, {255, 255, 255}), 100.0, 0.01);

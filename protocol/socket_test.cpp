@@ -379,7 +379,9 @@ TEST(SocketTest, ConnectingWhereNobodyListensFails) {
         port = l.port();
     }
     EXPECT_THROW(tcp_socket::connect_to("127.0.0.1", port), socket_error);
-    EXPECT_THROW(tcp_socket::connect_to("no-such-host.invalid", port), socket_error);
+    // A host text that is no host name: the look-up fails on this machine,
+    // without a query to a name server.
+    EXPECT_THROW(tcp_socket::connect_to("no such host", port), socket_error);
     EXPECT_THROW(tcp_listener::listen_on(65536 + port), socket_error);
 }
 

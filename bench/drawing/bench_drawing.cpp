@@ -1,12 +1,16 @@
 // Repaint speed of the map canvas: a 1024 x 560 canvas with a city of
 // 200 places and about 300 links with labels, at zoom 0.2, 1.0 and 2.0.
 // The same primitives are drawn straight with QPainter into a QImage (no
-// figures, no display list) as the yardstick. Prints the median repaint
-// time of both and their ratio; goal: ratio under 1.5, repaint under 16 ms.
-// Then a map whose one link runs from (0, 0) to (1000000, 1000000), loaded
-// by the map loader and shown at zoom 0.2 at both ends and in the middle,
-// next to a map holding only the visible stretch of that link; goal: the
-// same 16 ms, and within 1.5 times the visible stretch.
+// figures, no display list) as the yardstick. Both repaint in turns, and
+// each repaint is timed on its thread's CPU clock, which counts the time
+// it ran and not the time it waited for a processor on a busy machine;
+// the time on the clock is printed beside it.
+// Goals: the median of the rounds' ratios of canvas to straight under
+// 1.5, and the canvas's median repaint under 16 ms of CPU.
+// Then a map whose one link runs from (0, 0) to (1000000, 1000000),
+// loaded by the map loader and shown at zoom 0.2 at both ends and in the
+// middle, next to a map holding only the visible stretch of that link;
+// goal: the same 16 ms of CPU, and within 1.5 times the visible stretch.
 #include "display/city_displayer.hpp"
 #include "display/concrete_displayer_factory.hpp"
 #include "display/link_displayer.hpp"
@@ -30,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -46,24 +51,45 @@ constexpr int canvas_width = 1024;
 constexpr int canvas_height = 560;
 constexpr int rounds = 60;
 
-// Median times of two repaints, measured in turns so that both see the
-// same load on a shared machine.
-std::pair<double, double> median_ms(const std::function<void()>& first, const std::function<void()>& second) {
+// Two repaints timed in turns, so that both see the same load on a
+// shared machine: their median times on the thread's CPU clock and on
+// the clock, and the median of the rounds' ratios of CPU time.
+struct repaint_times {
+    double first_cpu_ms = 0.0;
+    double second_cpu_ms = 0.0;
+    double first_clock_ms = 0.0;
+    double second_clock_ms = 0.0;
+    double ratio = 0.0;
+};
+
+double thread_cpu_ms() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+repaint_times time_repaints(const std::function<void()>& first, const std::function<void()>& second) {
     first();  // warm up
     second();
-    std::vector<double> a, b;
-    auto time = [](const std::function<void()>& repaint) {
+    std::vector<double> a_cpu, b_cpu, a_clock, b_clock, ratios;
+    auto time = [](const std::function<void()>& repaint, std::vector<double>& cpu, std::vector<double>& clock) {
+        const double cpu_start = thread_cpu_ms();
         const auto start = clock_type::now();
         repaint();
-        return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+        clock.push_back(std::chrono::duration<double, std::milli>(clock_type::now() - start).count());
+        cpu.push_back(thread_cpu_ms() - cpu_start);
     };
     for (int i = 0; i < rounds; ++i) {
-        a.push_back(time(first));
-        b.push_back(time(second));
+        time(first, a_cpu, a_clock);
+        time(second, b_cpu, b_clock);
+        ratios.push_back(a_cpu.back() / b_cpu.back());
     }
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    return {a[a.size() / 2], b[b.size() / 2]};
+    return {median(a_cpu), median(b_cpu), median(a_clock), median(b_clock), median(ratios)};
 }
 
 // The city as plain data, for the straight drawing.
@@ -236,7 +262,8 @@ long drawn_pixels(const QImage& image) {
 
 bool huge_link() {
     std::printf("\none link from (0, 0) to (1000000, 1000000) at zoom 0.2, next to its visible stretch alone\n");
-    std::printf("%18s %12s %12s %8s %s\n", "centre", "canvas ms", "stretch ms", "ratio", "verdict");
+    std::printf("%18s %11s %12s %8s %13s %14s %s\n", "centre", "canvas CPU", "stretch CPU", "ratio", "canvas clock",
+                "stretch clock", "verdict");
     auto whole_list = std::make_shared<DRAWABLE_LIST>();
     const std::shared_ptr<CITY> whole = load_drawn(one_link_map(0, 0, 1000000, 1000000), whole_list);
     bool all_good = true;
@@ -255,19 +282,19 @@ bool huge_link() {
         MAP_CANVAS stretch_canvas;
         show(stretch_canvas, 0.2f, centre);
         stretch_canvas.draw_all_items(stretch_list);
-        const auto [ours, base] =
-            median_ms([&] { canvas.force_redraw(); }, [&] { stretch_canvas.force_redraw(); });
-        const double ratio = ours / base;
+        const repaint_times t =
+            time_repaints([&] { canvas.force_redraw(); }, [&] { stretch_canvas.force_redraw(); });
         // Both must show the link, and about the same of it (the far end of
         // the whole link is a float pixel position: its slope may differ a little).
         const long ink = drawn_pixels(canvas.image());
         const long stretch_ink = drawn_pixels(stretch_canvas.image());
         const bool shown = ink > 1000 && std::labs(ink - stretch_ink) <= ink / 20;
         if (!shown) std::printf("the link is not shown alike: %ld and %ld pixels drawn\n", ink, stretch_ink);
-        const bool good = shown && ratio <= 1.5 && ours < 16.0;
+        const bool good = shown && t.ratio <= 1.5 && t.first_cpu_ms < 16.0;
         all_good = all_good && good;
-        std::printf("%18s %12.3f %12.3f %8.2f %s\n", ("(" + std::to_string(std::lround(at)) + ", same)").c_str(), ours,
-                    base, ratio, good ? "ok" : "SLOW");
+        std::printf("%18s %11.3f %12.3f %8.2f %13.3f %14.3f %s\n",
+                    ("(" + std::to_string(std::lround(at)) + ", same)").c_str(), t.first_cpu_ms, t.second_cpu_ms,
+                    t.ratio, t.first_clock_ms, t.second_clock_ms, good ? "ok" : "SLOW");
     }
     return all_good;
 }
@@ -290,7 +317,9 @@ int main(int argc, char** argv) {
 
     std::printf("city: %zu places, %zu links, %zu figures; canvas %dx%d; median of %d repaints\n",
                 city->places().count(), city->links().size(), list->count(), canvas_width, canvas_height, rounds);
-    std::printf("%6s %12s %12s %8s %s\n", "zoom", "canvas ms", "straight ms", "ratio", "verdict");
+    std::printf("CPU time of the thread; goals: ratio within 1.5, canvas under 16 ms\n");
+    std::printf("%6s %11s %13s %8s %13s %15s %s\n", "zoom", "canvas CPU", "straight CPU", "ratio", "canvas clock",
+                "straight clock", "verdict");
     bool all_good = true;
     for (float zoom : {0.2f, 1.0f, 2.0f}) {
         MAP_CANVAS canvas;
@@ -302,11 +331,11 @@ int main(int argc, char** argv) {
         canvas.go_down(middle.y() - now.y());
         canvas.draw_all_items(list);
         straight_painter straight(plain, canvas.visible_area());
-        const auto [ours, base] = median_ms([&] { canvas.force_redraw(); }, [&] { straight.repaint(); });
-        const double ratio = ours / base;
-        const bool good = ratio <= 1.5 && ours < 16.0;
+        const repaint_times t = time_repaints([&] { canvas.force_redraw(); }, [&] { straight.repaint(); });
+        const bool good = t.ratio <= 1.5 && t.first_cpu_ms < 16.0;
         all_good = all_good && good;
-        std::printf("%6.1f %12.3f %12.3f %8.2f %s\n", zoom, ours, base, ratio, good ? "ok" : "SLOW");
+        std::printf("%6.1f %11.3f %13.3f %8.2f %13.3f %15.3f %s\n", zoom, t.first_cpu_ms, t.second_cpu_ms, t.ratio,
+                    t.first_clock_ms, t.second_clock_ms, good ? "ok" : "SLOW");
     }
     const bool huge_good = huge_link();
     return all_good && huge_good ? 0 : 1;

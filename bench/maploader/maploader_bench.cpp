@@ -1,8 +1,16 @@
 // Loading time of maps against expat alone on the same file (no tree, no
 // processing). Loads the big shipped map and generated maps of about
-// 2,500 and 10,000 places; prints medians, the ratio (goal: within 5) and
-// the time per place (goal: about the same for every size, the largest
-// within 1.5 times the smallest). Ends with status 1 when a goal is missed.
+// 2,500 and 10,000 places. Each round times expat and the loader on every
+// map in turn (which of the two goes first alternates), so a load that
+// comes and goes on the machine falls on both alike. The goals are on
+// the thread's CPU time, which counts the time a run ran and not the time
+// it waited for a processor (on a busy machine a long run waits more
+// often than a short one, which bends a ratio on the clock), and hold for
+// the median over the rounds of each round's own figures: the ratio of
+// loader to expat on each map (goal: within 5), and the time per place of
+// the slowest map against the fastest (goal: about the same for every
+// size, within 1.5). The ratio on the clock is printed beside them. Ends
+// with status 1 when a goal is missed.
 //   maploader_bench [ROUNDS]
 #include "maploader/city_parser.hpp"
 #include "maploader/display_processors.hpp"
@@ -14,7 +22,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,15 +37,30 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-double median_ms(int rounds, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = clock_type::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(clock_type::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double thread_cpu_ms() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// One timed run: milliseconds of the thread's CPU and on the clock.
+struct run_time {
+    double cpu = 0.0;
+    double clock = 0.0;
+};
+
+run_time time_ms(const std::function<void()>& work) {
+    const double cpu_start = thread_cpu_ms();
+    const auto start = clock_type::now();
+    work();
+    const double on_clock = std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+    return {thread_cpu_ms() - cpu_start, on_clock};
 }
 
 // expat over the file with no handlers: the floor for any loader.
@@ -92,25 +117,58 @@ int main(int argc, char** argv) {
     }
     constexpr double ratio_goal = 5.0;
     constexpr double per_place_goal = 1.5;
-    bool ratios_met = true;
-    double fastest_per_place = 0.0, slowest_per_place = 0.0;
-    std::printf("%-22s %8s %10s %12s %12s %8s %14s\n", "map", "places", "bytes", "expat ms", "loader ms", "ratio",
-                "us per place");
+    std::vector<std::size_t> places;
+    std::vector<std::uintmax_t> bytes;
     for (const map_file& f : files) {
-        const std::size_t places = load(f.path);
-        if (places == 0) return 1;
-        const double raw = median_ms(rounds, [&] { raw_parse(f.path); });
-        const double loaded = median_ms(rounds, [&] { load(f.path); });
-        std::printf("%-22s %8zu %10ju %12.2f %12.2f %8.2f %14.2f\n", f.label.c_str(), places,
-                    static_cast<std::uintmax_t>(std::filesystem::file_size(f.path)), raw, loaded, loaded / raw,
-                    1000.0 * loaded / static_cast<double>(places));
-        ratios_met = ratios_met && loaded / raw <= ratio_goal;
-        const double per_place = loaded / static_cast<double>(places);
-        if (fastest_per_place == 0.0 || per_place < fastest_per_place) fastest_per_place = per_place;
-        slowest_per_place = std::max(slowest_per_place, per_place);
+        places.push_back(load(f.path));
+        if (places.back() == 0) {
+            std::filesystem::remove_all(dir);
+            return 1;
+        }
+        bytes.push_back(std::filesystem::file_size(f.path));
+    }
+    // Per map, each round's expat and loader times.
+    std::vector<std::vector<run_time>> raw(files.size()), loaded(files.size());
+    std::vector<double> spreads;  // per round: slowest / fastest CPU time per place
+    for (int round = 0; round < rounds; ++round) {
+        double fastest = 0.0, slowest = 0.0;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const std::string& path = files[i].path;
+            if (round % 2 == 0) {
+                raw[i].push_back(time_ms([&] { raw_parse(path); }));
+                loaded[i].push_back(time_ms([&] { load(path); }));
+            } else {
+                loaded[i].push_back(time_ms([&] { load(path); }));
+                raw[i].push_back(time_ms([&] { raw_parse(path); }));
+            }
+            const double per_place = loaded[i].back().cpu / static_cast<double>(places[i]);
+            if (fastest == 0.0 || per_place < fastest) fastest = per_place;
+            slowest = std::max(slowest, per_place);
+        }
+        spreads.push_back(slowest / fastest);
     }
     std::filesystem::remove_all(dir);
-    const double spread = slowest_per_place / fastest_per_place;
+
+    std::printf("CPU time of the thread, median of %d rounds; a ratio is the median of the rounds' ratios\n", rounds);
+    std::printf("%-22s %8s %10s %12s %12s %8s %14s %12s\n", "map", "places", "bytes", "expat ms", "loader ms", "ratio",
+                "us per place", "clock ratio");
+    bool ratios_met = true;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::vector<double> raw_cpu, loaded_cpu, ratios, clock_ratios;
+        for (int round = 0; round < rounds; ++round) {
+            raw_cpu.push_back(raw[i][round].cpu);
+            loaded_cpu.push_back(loaded[i][round].cpu);
+            ratios.push_back(loaded[i][round].cpu / raw[i][round].cpu);
+            clock_ratios.push_back(loaded[i][round].clock / raw[i][round].clock);
+        }
+        const double ratio = median(ratios);
+        const double loader_ms = median(loaded_cpu);
+        std::printf("%-22s %8zu %10ju %12.2f %12.2f %8.2f %14.2f %12.2f\n", files[i].label.c_str(), places[i],
+                    bytes[i], median(raw_cpu), loader_ms, ratio, 1000.0 * loader_ms / static_cast<double>(places[i]),
+                    median(clock_ratios));
+        ratios_met = ratios_met && ratio <= ratio_goal;
+    }
+    const double spread = median(spreads);
     const bool spread_met = spread <= per_place_goal;
     std::printf("loader / expat on every map (goal <= %.0f): %s\n", ratio_goal, ratios_met ? "met" : "MISSED");
     std::printf("time per place, slowest / fastest map: %.2f (goal <= %.1f): %s\n", spread, per_place_goal,

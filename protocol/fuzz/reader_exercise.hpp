@@ -10,6 +10,7 @@
 #include "protocol/stream_test_support.hpp"
 #include "protocol/stream_writer.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <span>
@@ -51,10 +52,14 @@ inline bool exercise_reader(const std::uint8_t* data, std::size_t size) {
             return false;
         }
     }
+    // Pieces of 7 bytes, a little longer for long inputs (a stream of
+    // 1 MiB comes in some thousand pieces), so the cuts fall anywhere in
+    // values, block lengths and blocks.
+    const std::size_t piece = 7 + size / 1024;
     try {
         p::stream_assembler a;
-        for (std::size_t at = 0; at < size; at += 7) {
-            a.feed(bytes.subspan(at, size - at < 7 ? size - at : 7));
+        for (std::size_t at = 0; at < size; at += piece) {
+            a.feed(bytes.subspan(at, std::min(piece, size - at)));
             while (a.take()) {
             }
         }
