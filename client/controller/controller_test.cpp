@@ -328,19 +328,28 @@ class a_pause : public controller_fixture, public ::testing::WithParamInterface<
 // The computer agent's play step is followed by a pause; what the user does
 // in it wakes nothing that burns the processor over the second after.
 TEST_P(a_pause, costs_no_processor_time_whatever_the_user_does_in_it) {
-    c.set_pauses(1500, 1500);
+    c.set_pauses(3000, 3000);
     next = {GAME::demo_game, 1, false};
     c.open_game_dialog();
     double cpu_at_act = -1;
     double cpu_after = -1;
-    QTimer::singleShot(20, [&] {
-        cpu_at_act = thread_cpu_seconds();
-        GetParam().act(c);
-        QTimer::singleShot(1000, [&] {
-            cpu_after = thread_cpu_seconds();
-            c.close();
+    // The user acts in the pause after the computer agent has chosen its
+    // move (once the window has shown the choice), however late a busy
+    // machine gets there; the second measured lies within the pause.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (c.game().state() != GAME::move_state) return;
+        watch.stop();
+        QTimer::singleShot(200, [&] {
+            cpu_at_act = thread_cpu_seconds();
+            GetParam().act(c);
+            QTimer::singleShot(1000, [&] {
+                cpu_after = thread_cpu_seconds();
+                c.close();
+            });
         });
     });
+    watch.start(5);
     for (int i = 0; i < 100000 && cpu_after < 0; ++i) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ASSERT_GE(cpu_at_act, 0);
     ASSERT_GE(cpu_after, 0);
