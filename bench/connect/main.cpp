@@ -1,3 +1,4 @@
+#include "bench/timing.hpp"
 #include "connect/board.hpp"
 #include "connect/net.hpp"
 #include "connect/sdl_media.hpp"
@@ -65,11 +66,7 @@ bool idle_cpu() {
     return met;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
+using bench::median;
 
 // A key's move drawn within a frame; the window's close ends the program.
 constexpr double key_goal_ms = 20.0;

@@ -11,6 +11,7 @@
 // loaded by the map loader and shown at zoom 0.2 at both ends and in the
 // middle, next to a map holding only the visible stretch of that link;
 // goal: the same 16 ms of CPU, and within 1.5 times the visible stretch.
+#include "bench/timing.hpp"
 #include "display/city_displayer.hpp"
 #include "display/concrete_displayer_factory.hpp"
 #include "display/link_displayer.hpp"
@@ -45,7 +46,6 @@
 namespace {
 
 using namespace nestseek;
-using clock_type = std::chrono::steady_clock;
 
 constexpr int canvas_width = 1024;
 constexpr int canvas_height = 560;
@@ -62,33 +62,21 @@ struct repaint_times {
     double ratio = 0.0;
 };
 
-double thread_cpu_ms() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 repaint_times time_repaints(const std::function<void()>& first, const std::function<void()>& second) {
     first();  // warm up
     second();
     std::vector<double> a_cpu, b_cpu, a_clock, b_clock, ratios;
     auto time = [](const std::function<void()>& repaint, std::vector<double>& cpu, std::vector<double>& clock) {
-        const double cpu_start = thread_cpu_ms();
-        const auto start = clock_type::now();
-        repaint();
-        clock.push_back(std::chrono::duration<double, std::milli>(clock_type::now() - start).count());
-        cpu.push_back(thread_cpu_ms() - cpu_start);
+        const bench::run_time t = bench::time_run(repaint);
+        cpu.push_back(t.cpu);
+        clock.push_back(t.clock);
     };
     for (int i = 0; i < rounds; ++i) {
         time(first, a_cpu, a_clock);
         time(second, b_cpu, b_clock);
         ratios.push_back(a_cpu.back() / b_cpu.back());
     }
+    using bench::median;
     return {median(a_cpu), median(b_cpu), median(a_clock), median(b_clock), median(ratios)};
 }
 

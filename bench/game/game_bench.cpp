@@ -7,6 +7,7 @@
 // turns in several trials (after one untimed warm-up trial); each ratio is
 // taken within a trial and the median over the trials counts, so a change
 // in the machine's speed during the run does not fall on one size alone.
+#include "bench/timing.hpp"
 #include "game/game.hpp"
 #include "game/game_runner.hpp"
 #include "game/player.hpp"
@@ -45,11 +46,7 @@ struct TOWN {
     std::vector<TIMES> trials;
 };
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
+using bench::median;
 
 // The median over the trials of `of` (a time, or a ratio of two towns).
 double median_over(std::size_t trials, const std::function<double(std::size_t)>& of) {

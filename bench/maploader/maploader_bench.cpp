@@ -12,6 +12,7 @@
 // size, within 1.5). The ratio on the clock is printed beside them. Ends
 // with status 1 when a goal is missed.
 //   maploader_bench [ROUNDS]
+#include "bench/timing.hpp"
 #include "maploader/city_parser.hpp"
 #include "maploader/display_processors.hpp"
 #include "model/city.hpp"
@@ -35,33 +36,9 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double thread_cpu_ms() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// One timed run: milliseconds of the thread's CPU and on the clock.
-struct run_time {
-    double cpu = 0.0;
-    double clock = 0.0;
-};
-
-run_time time_ms(const std::function<void()>& work) {
-    const double cpu_start = thread_cpu_ms();
-    const auto start = clock_type::now();
-    work();
-    const double on_clock = std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
-    return {thread_cpu_ms() - cpu_start, on_clock};
-}
+using bench::median;
+using bench::run_time;
 
 // expat over the file with no handlers: the floor for any loader.
 void raw_parse(const std::string& file) {
@@ -135,11 +112,11 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < files.size(); ++i) {
             const std::string& path = files[i].path;
             if (round % 2 == 0) {
-                raw[i].push_back(time_ms([&] { raw_parse(path); }));
-                loaded[i].push_back(time_ms([&] { load(path); }));
+                raw[i].push_back(bench::time_run([&] { raw_parse(path); }));
+                loaded[i].push_back(bench::time_run([&] { load(path); }));
             } else {
-                loaded[i].push_back(time_ms([&] { load(path); }));
-                raw[i].push_back(time_ms([&] { raw_parse(path); }));
+                loaded[i].push_back(bench::time_run([&] { load(path); }));
+                raw[i].push_back(bench::time_run([&] { raw_parse(path); }));
             }
             const double per_place = loaded[i].back().cpu / static_cast<double>(places[i]);
             if (fastest == 0.0 || per_place < fastest) fastest = per_place;

@@ -13,6 +13,7 @@
 // times the byte relay's and relay CPU per message within 1.3 times the
 // byte relay's (medians of at least 5 rounds), relay CPU for the
 // tiny-block stream within 2 times the other's.
+#include "bench/timing.hpp"
 #include "protocol/socket.hpp"
 #include "protocol/socket_stream.hpp"
 #include "protocol/stream_test_support.hpp"
@@ -224,11 +225,7 @@ void run_on(std::thread& t, int cpu) {
     ::pthread_setaffinity_np(t.native_handle(), sizeof set, &set);
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::median;
 
 // One round's figures: latencies in microseconds, CPU per relayed message
 // in microseconds.
