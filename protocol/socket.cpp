@@ -30,7 +30,7 @@ bool would_block(int code) { return code == EAGAIN || code == EWOULDBLOCK; }
 socket_error::socket_error(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
 
 lookup_error::lookup_error(const std::string& a_host, const std::string& a_reason)
-    : socket_error("getaddrinfo " + a_host + ": " + a_reason, 0), host_(a_host), reason_(a_reason) {}
+    : socket_error("getaddrinfo " + a_host + ": " + a_reason, 0), reason_(a_reason) {}
 
 unique_fd& unique_fd::operator=(unique_fd&& other) noexcept {
     if (this != &other) reset(other.release());
@@ -231,63 +231,60 @@ bool tcp_socket::wait_readable(std::chrono::milliseconds timeout) const {
     return wait_for_events(fd_.get(), POLLIN, static_cast<int>(timeout.count())) > 0;
 }
 
+namespace {
+
+// A non-blocking TCP socket with SO_REUSEADDR bound to `a`, IPv4 clients
+// taken too on an IPv6 one when `dual_stack`; empty, with errno set, when
+// it cannot be made or bound.
+unique_fd bound_socket(const sockaddr* a, socklen_t length, bool dual_stack) {
+    unique_fd fd(::socket(a->sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd) return fd;
+    const int one = 1;
+    const int zero = 0;
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (dual_stack) ::setsockopt(fd.get(), IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
+    if (::bind(fd.get(), a, length) != 0) {
+        const int error = errno;
+        fd.reset();
+        errno = error;
+    }
+    return fd;
+}
+
+}  // namespace
+
 tcp_listener tcp_listener::listen_on(int port, int backlog, const std::string& address) {
     if (port < 0 || port > 65535) throw socket_error("no such port: " + std::to_string(port), EINVAL);
-    tcp_listener l;
-    int one = 1;
-    int zero = 0;
     const std::string where = "bind " + (address.empty() ? std::string() : address + " ") + "port " + std::to_string(port);
+    sockaddr_in a4{};
+    a4.sin_family = AF_INET;
+    a4.sin_port = htons(static_cast<std::uint16_t>(port));
+    sockaddr_in6 a6{};
+    a6.sin6_family = AF_INET6;
+    a6.sin6_port = htons(static_cast<std::uint16_t>(port));
     unique_fd fd;
     if (!address.empty()) {
         // One numeric address.
-        sockaddr_in a4{};
-        sockaddr_in6 a6{};
-        sockaddr* a = nullptr;
-        socklen_t length = 0;
         if (::inet_pton(AF_INET, address.c_str(), &a4.sin_addr) == 1) {
-            a4.sin_family = AF_INET;
-            a4.sin_port = htons(static_cast<std::uint16_t>(port));
-            a = reinterpret_cast<sockaddr*>(&a4);
-            length = sizeof a4;
+            fd = bound_socket(reinterpret_cast<sockaddr*>(&a4), sizeof a4, false);
         } else if (::inet_pton(AF_INET6, address.c_str(), &a6.sin6_addr) == 1) {
-            a6.sin6_family = AF_INET6;
-            a6.sin6_port = htons(static_cast<std::uint16_t>(port));
-            a = reinterpret_cast<sockaddr*>(&a6);
-            length = sizeof a6;
+            fd = bound_socket(reinterpret_cast<sockaddr*>(&a6), sizeof a6, false);
         } else {
             throw socket_error("not a numeric address: " + address, EINVAL);
         }
-        fd.reset(::socket(a->sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-        if (!fd) fail_call("socket");
-        ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        if (::bind(fd.get(), a, length) != 0) fail_call(where);
     } else {
         // All interfaces: IPv6 with IPv4 mapped where the system has IPv6.
-        fd.reset(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-        if (fd) {
-            ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-            ::setsockopt(fd.get(), IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
-            sockaddr_in6 a{};
-            a.sin6_family = AF_INET6;
-            a.sin6_addr = in6addr_any;
-            a.sin6_port = htons(static_cast<std::uint16_t>(port));
-            if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-                if (errno != EAFNOSUPPORT && errno != EADDRNOTAVAIL) fail_call(where);
-                fd.reset();
-            }
-        }
+        a6.sin6_addr = in6addr_any;
+        fd = bound_socket(reinterpret_cast<sockaddr*>(&a6), sizeof a6, true);
+        if (!fd && errno != EAFNOSUPPORT && errno != EADDRNOTAVAIL) fail_call(where);
         if (!fd) {
-            fd.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-            if (!fd) fail_call("socket");
-            ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = htonl(INADDR_ANY);
-            a.sin_port = htons(static_cast<std::uint16_t>(port));
-            if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) fail_call(where);
+            a4.sin_addr.s_addr = htonl(INADDR_ANY);
+            fd = bound_socket(reinterpret_cast<sockaddr*>(&a4), sizeof a4, false);
         }
     }
+    if (!fd) fail_call(where);
     if (::listen(fd.get(), backlog) != 0) fail_call("listen");
+    tcp_listener l;
     l.fd_ = std::move(fd);
     return l;
 }

@@ -24,16 +24,14 @@ private:
     int code_;
 };
 
-// The look-up found no address for the host; what() is the resolver's
-// own reason.
+// The look-up found no address for the host; reason() is the resolver's
+// own words for why.
 class lookup_error : public socket_error {
 public:
     lookup_error(const std::string& a_host, const std::string& a_reason);
-    const std::string& host() const noexcept { return host_; }
     const std::string& reason() const noexcept { return reason_; }
 
 private:
-    std::string host_;
     std::string reason_;
 };
 

@@ -344,8 +344,7 @@ bool OUR_SERVER::handle(client_slot& slot) {
     } else {
         message_out_ = message_in_->deep_twin();
         message_out_->set_over(true);
-        const auto bytes = nestseek::protocol::store(*message_out_);
-        send_to_others(role->view(), bytes);
+        broadcast(role->view());
     }
     return true;
 }
@@ -391,13 +390,14 @@ void OUR_SERVER::check_ready() {
         message_out_ = std::make_shared<MESSAGE>();
         message_out_->set_text(nestseek::make_text(nestseek::relay::halleluja));
         message_out_->set_over(true);
-        broadcast();
+        broadcast("");
     }
 }
 
-void OUR_SERVER::broadcast() {
+// message_out_ to every registered connection whose role is not `sender`.
+void OUR_SERVER::broadcast(std::string_view sender) {
     const auto bytes = nestseek::protocol::store(*message_out_);
-    send_to_others(view_of(message_out_->client_name()).value_or(""), bytes);
+    send_to_others(sender, bytes);
 }
 
 // To every registered connection whose role differs from `sender`.
@@ -486,7 +486,7 @@ void OUR_SERVER::announce_gone(const std::string& a_role) {
     message_out_->set_client_name(nestseek::make_text(a_role));
     message_out_->set_text(nestseek::make_text(nestseek::relay::gone));
     message_out_->set_over(true);
-    broadcast();
+    broadcast(a_role);
 }
 
 // Whether some client has so much output waiting that nothing more may be

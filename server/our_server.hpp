@@ -6,8 +6,9 @@
 // set, to the registered connections of the other role than the one it
 // registered, whatever `client_name` the message carries (a message in our
 // own layout as the very bytes that came, with the `over` byte set). What a
-// client says before it registers reaches nobody. Sockets are non-blocking; a client that sends
-// garbage, stalls, vanishes or does not register in time is dropped alone.
+// client says before it registers reaches nobody. Sockets are
+// non-blocking; a client that sends garbage, stalls, vanishes or does not
+// register in time is dropped alone.
 // When a registered client goes, however it goes, the clients of the other
 // role get "Gone" with its role. A client slow to take its output holds
 // back the reading of all, not the others' output.
@@ -102,7 +103,7 @@ private:
     void initialize_for_polling();
     std::chrono::milliseconds poll_wait() const;
     void check_ready();
-    void broadcast();
+    void broadcast(std::string_view sender);
     bool handle(client_slot& slot);
     bool may_read(const client_slot& slot, bool held) const;
     std::optional<nestseek::protocol::retrieved> next_message(client_slot& slot);

@@ -239,8 +239,6 @@ void VERSUS_SESSION::handle(const MESSAGE& a_message) {
                 if (!s) {
                     // The agent's window hears that its game cannot start here.
                     set_up_.game = head->game;
-                    set_up_.ticket = head->ticket;
-                    phase_ = phase::starting;
                     end_with("The Estate Agent's game makes no sense here: \"" + protocol::printable(text, 80) +
                                  "\". The game ends.",
                              versus::leave_reason::unable);
@@ -434,14 +432,12 @@ void VERSUS_SESSION::end_with(const std::string& a_text, std::optional<versus::l
 
 void VERSUS_SESSION::go_over(std::optional<versus::leave_reason> why) {
     if (phase_ == phase::over) return;
-    // Whom a "Leave" would be for: this game, or the agent that may have
-    // answered this window's join already.
+    // Whom a "Leave" would be for: this game, or (game 0 while no set-up
+    // came) the agent that may have answered this window's join already.
+    const bool in_game = set_up_.game != 0 && (phase_ == phase::playing || phase_ == phase::starting);
+    const bool joined = !estate_agent_ && phase_ == phase::waiting;
     std::optional<versus::leave> word;
-    if (why && set_up_.game != 0 && (phase_ == phase::playing || phase_ == phase::starting)) {
-        word = versus::leave{set_up_.game, set_up_.ticket, *why};
-    } else if (why && !estate_agent_ && phase_ == phase::waiting) {
-        word = versus::leave{0, ticket_, *why};
-    }
+    if (why && (in_game || joined)) word = versus::leave{set_up_.game, estate_agent_ ? set_up_.ticket : ticket_, *why};
     phase_ = phase::over;
     probe_timer_.stop();
     connect_timer_.stop();
