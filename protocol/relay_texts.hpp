@@ -14,5 +14,8 @@ inline constexpr const char* down = "Down";
 // With `over` and the role of a registered client that has gone (left,
 // closed, reset or dropped), to the clients of the other role.
 inline constexpr const char* gone = "Gone";
+// Without `over`, to a newcomer the relay refuses because every place is
+// taken by a registered client; the relay closes the connection after it.
+inline constexpr const char* full = "Full";
 
 }  // namespace nestseek::relay

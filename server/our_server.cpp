@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -165,7 +166,7 @@ void OUR_SERVER::receive() {
     if (accepted) {
         if (connections_.size() >= settings_.max_connections && !make_room()) {
             note("refused a client: " + std::to_string(connections_.size()) + " registered connections already");
-            accepted->close();
+            refuse(*accepted);
         } else {
             new_client(std::move(*accepted));
         }
@@ -235,6 +236,29 @@ void OUR_SERVER::new_client(tcp_socket accepted) {
     poll_.put_read_command(fd, slot->connection.get());
     slot->reading = true;
     connections_.push_back(std::move(slot));
+}
+
+// Tells a newcomer there is no room ("Full", without `over`, as "Down"),
+// then closes. What it sent already is read and dropped first, so the
+// close ends the stream in order rather than resetting it over the word.
+void OUR_SERVER::refuse(tcp_socket& newcomer) {
+    try {
+        newcomer.set_blocking(false);
+        MESSAGE full;
+        full.set_text(nestseek::make_text(nestseek::relay::full));
+        const auto bytes = nestseek::protocol::store(full);
+        // A new socket's send buffer takes a message this small whole.
+        newcomer.send_some(bytes);
+        ::shutdown(newcomer.descriptor(), SHUT_WR);
+        std::array<std::uint8_t, 4096> drop;
+        for (int i = 0; i < 16; ++i) {
+            const auto n = newcomer.receive_some(drop);
+            if (!n || *n == 0) break;
+        }
+    } catch (const std::exception&) {
+        // Gone already: nothing to tell.
+    }
+    newcomer.close();
 }
 
 void OUR_SERVER::initialize_for_polling() {

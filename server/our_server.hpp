@@ -100,6 +100,7 @@ private:
     struct wake_command;
 
     void new_client(nestseek::protocol::tcp_socket accepted);
+    void refuse(nestseek::protocol::tcp_socket& newcomer);
     void initialize_for_polling();
     std::chrono::milliseconds poll_wait() const;
     void check_ready();

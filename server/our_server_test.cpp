@@ -693,12 +693,19 @@ TEST(ServerTest, ANewcomerRegistersWhileASleeperHoldsTheReading) {
     flood.join();
 }
 
-TEST(ServerTest, ConnectionsBeyondTheCapAreClosedAtOnce) {
+TEST(ServerTest, ConnectionsBeyondTheCapAreToldFullAndClosedAtOnce) {
     running_server server([](nestlink::server_settings& s) { s.max_connections = 2; });
     auto agent = join(server, "Estate Agent");
     auto seeker = join(server, "Nestseeker");
-    test_client third(server.port());
-    EXPECT_TRUE(third.closed_by_server());
+    // A newcomer that says nothing, and one whose registration is in before
+    // the relay looks at it: the word must reach both before the close.
+    for (const bool registers : {false, true}) {
+        SCOPED_TRACE(registers ? "registers at once" : "says nothing");
+        test_client third(server.port());
+        if (registers) third.send("Nestseeker", "Nestseeker");
+        third.expect("", "Full", false);
+        EXPECT_TRUE(third.closed_by_server());
+    }
     EXPECT_TRUE(server.wait_note("refused a client"));
     agent->expect("", "Halleluja");
     agent->send("Estate Agent", "x");
