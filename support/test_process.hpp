@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -94,6 +97,37 @@ inline pid_t fork_tied_child() {
     return pid;
 }
 
+// Waits for a child process to end, looking every 5 ms and calling
+// `each_look` at each look while it runs. One still running after `limit`
+// is killed, and the test fails. Its exit status, 128 + the signal when a
+// signal ended it.
+inline int wait_to_end(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(20),
+                       const std::function<void()>& each_look = {}) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    bool killed = false;
+    for (;;) {
+        int status = 0;
+        const pid_t waited = ::waitpid(pid, &status, WNOHANG);
+        if (waited == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (waited < 0) return -1;
+        if (!killed && std::chrono::steady_clock::now() > until) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+            ADD_FAILURE() << "process " << pid << " did not end within " << limit.count() << " ms";
+        }
+        if (!killed && each_look) each_look();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+inline int wait_to_end(child& c, std::chrono::milliseconds limit = std::chrono::seconds(20),
+                       const std::function<void()>& each_look = {}) {
+    if (!c.running()) return -1;
+    const int status = wait_to_end(c.pid, limit, each_look);
+    c.pid = -1;
+    return status;
+}
+
 // Whether a process has ended: no such process, or one that waits to be
 // reaped.
 inline bool process_gone(pid_t pid) {
@@ -141,6 +175,9 @@ inline void start(child& c, const std::vector<std::string>& args, const std::fil
         if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::chdir(where.c_str()) != 0) {
             failed = errno;
         } else {
+            // Only standard output and error stay open on the files.
+            if (o > 2) ::close(o);
+            if (e > 2) ::close(e);
             ::execve(argv[0], argv.data(), env.data());
             failed = errno;
         }
@@ -175,15 +212,46 @@ inline bool wait_for(const std::filesystem::path& file, const std::string& part)
     return false;
 }
 
-// Starts nestlink_server (`binary`) on a loopback port of the system's
-// choice in `dir`; the port it bound, or 0 when it never said.
+// A loopback port that nobody listens on just now.
+inline int free_loopback_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// Starts nestlink_server (`binary`) on a free loopback port in `dir`; the
+// port it listens on, or 0 when it never did. A port taken by someone else
+// between the choice and the relay's bind is tried again with another.
 inline int start_relay(child& server, const std::string& binary, const std::filesystem::path& dir) {
-    start(server, {binary}, dir, "server", {"NESTLINK_SERVER_PORT=0", "NESTLINK_SERVER_ADDRESS=127.0.0.1"});
-    if (server.pid <= 0 || !wait_for(server.err, "listening on port ")) return 0;
-    std::smatch m;
-    const std::string err = read_file(server.err);
-    if (!std::regex_search(err, m, std::regex("listening on port ([0-9]+)"))) return 0;
-    return std::stoi(m[1]);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int port = free_loopback_port();
+        if (port == 0) return 0;
+        start(server, {binary}, dir, "server",
+              {"NESTLINK_SERVER_PORT=" + std::to_string(port), "NESTLINK_SERVER_ADDRESS=127.0.0.1"});
+        if (server.pid <= 0) return 0;
+        // Generous, as wait_for: only a broken program runs out.
+        for (int i = 0; i < 2000; ++i) {
+            if (read_file(server.err).find("listening on port " + std::to_string(port)) != std::string::npos)
+                return port;
+            int status = 0;
+            if (::waitpid(server.pid, &status, WNOHANG) == server.pid) {
+                server.pid = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (server.running()) return 0;
+    }
+    return 0;
 }
 
 // The relay program (`binary`) running on a port of the system's choice
