@@ -228,18 +228,7 @@ pid_t start_side(GAME_SETTINGS settings, testing::EVENT_SCRIPT script, int repor
 
 END_OF_GAME finish(pid_t pid, int report_fd) {
     END_OF_GAME end;
-    for (int waited_ms = 0;; waited_ms += 5) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            end.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            break;
-        }
-        if (waited_ms > 20000) {
-            ::kill(pid, SIGKILL);
-            ADD_FAILURE() << "a side of the game did not end";
-        }
-        ::usleep(5000);
-    }
+    end.status = support::testing::wait_to_end(pid);
     char buffer[512];
     ssize_t got;
     while ((got = ::read(report_fd, buffer, sizeof buffer)) > 0) end.report.append(buffer, static_cast<std::size_t>(got));

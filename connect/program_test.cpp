@@ -8,13 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 #include "support/test_process.hpp"
 #include "support/test_paths.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -40,52 +37,19 @@ bool catches_sigterm(pid_t pid) {
 // Runs the program in `folder`; with `close_window` it is sent SIGTERM once
 // it listens for it. A program that does not end in 20 s is killed.
 RUN_RESULT run(const fs::path& folder, const std::string& driver, bool close_window = false) {
-    // Everything the child needs is made before the fork: it only makes
-    // async-signal-safe calls up to exec.
-    const std::string program = binary().string();
-    const std::string directory = folder.string();
-    const std::string driver_setting = "SDL_VIDEODRIVER=" + driver;
-    std::vector<char*> environment;
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::string(*e).rfind("SDL_VIDEODRIVER=", 0) != 0) environment.push_back(*e);
-    }
-    environment.push_back(const_cast<char*>(driver_setting.c_str()));
-    environment.push_back(nullptr);
-    char* const arguments[] = {const_cast<char*>("Rowfall"), nullptr};
-    int pipe_ends[2];
-    EXPECT_EQ(::pipe(pipe_ends), 0);
-    const pid_t pid = support::testing::fork_tied_child();
-    if (pid == 0) {
-        ::dup2(pipe_ends[1], STDOUT_FILENO);
-        ::close(pipe_ends[0]);
-        ::close(pipe_ends[1]);
-        if (::chdir(directory.c_str()) != 0) ::_exit(97);
-        ::execve(program.c_str(), arguments, environment.data());
-        ::_exit(98);
-    }
-    ::close(pipe_ends[1]);
+    support::testing::child program;
+    support::testing::start(program, {binary().string()}, folder, "rowfall", {"SDL_VIDEODRIVER=" + driver});
     RUN_RESULT result;
+    if (!program.running()) return result;
+    const pid_t pid = program.pid;
     bool signalled = !close_window;
-    for (int waited_ms = 0;; waited_ms += 5) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            break;
-        }
+    result.status = support::testing::wait_to_end(program, std::chrono::seconds(20), [&] {
         if (!signalled && catches_sigterm(pid)) {
             ::kill(pid, SIGTERM);
             signalled = true;
         }
-        if (waited_ms > 20000) {
-            ::kill(pid, SIGKILL);
-            ADD_FAILURE() << "the program did not end";
-        }
-        ::usleep(5000);
-    }
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, static_cast<std::size_t>(got));
-    ::close(pipe_ends[0]);
+    });
+    result.out = support::testing::read_file(program.out);
     return result;
 }
 
