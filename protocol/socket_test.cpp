@@ -20,8 +20,8 @@ using bytes = std::vector<std::uint8_t>;
 
 // A connected pair over loopback TCP.
 struct loopback_pair {
-    tcp_listener listener = tcp_listener::listen_on(0);
-    tcp_socket client = tcp_socket::connect_to("localhost", listener.port());
+    tcp_listener listener = tcp_listener::listen_on(0, 5, "127.0.0.1");
+    tcp_socket client = tcp_socket::connect_to("127.0.0.1", listener.port());
     tcp_socket server = accept();
 
     tcp_socket accept() {
@@ -375,20 +375,20 @@ TEST(PollerTest, ANumberClosedAndTakenAgainIsWatchedAfresh) {
 TEST(SocketTest, ConnectingWhereNobodyListensFails) {
     int port;
     {
-        auto l = tcp_listener::listen_on(0);
+        auto l = tcp_listener::listen_on(0, 5, "127.0.0.1");
         port = l.port();
     }
     EXPECT_THROW(tcp_socket::connect_to("127.0.0.1", port), socket_error);
     // A host text that is no host name: the look-up fails on this machine,
     // without a query to a name server.
     EXPECT_THROW(tcp_socket::connect_to("no such host", port), socket_error);
-    EXPECT_THROW(tcp_listener::listen_on(65536 + port), socket_error);
+    EXPECT_THROW(tcp_listener::listen_on(65536 + port, 5, "127.0.0.1"), socket_error);
 }
 
 TEST(SocketTest, ConnectingWithPatienceGivesUpOnAnAddressThatDoesNotAnswer) {
     // A listener that accepts nobody: once its queue is full, further
     // handshakes go unanswered.
-    auto l = tcp_listener::listen_on(0, 0);
+    auto l = tcp_listener::listen_on(0, 0, "127.0.0.1");
     std::vector<tcp_socket> queued;
     bool timed_out = false;
     for (int i = 0; i < 8 && !timed_out; ++i) {
