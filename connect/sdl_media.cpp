@@ -141,10 +141,11 @@ public:
     }
 
     WAKE_UP wait(int descriptor, bool for_writing, int milliseconds) override {
-        // SDL's handlers of SIGINT and SIGTERM queue a quit event. They are
-        // held off until the wait itself, which lets them in and ends on
-        // them: one that comes after the queue was looked at still ends the
-        // wait at once, and none runs while SDL's queue is being worked on.
+        // SDL's handlers of SIGINT and SIGTERM queue a quit event. Here they
+        // are held off while SDL's queue is pumped and looked at, and let in
+        // only inside ppoll, which a handler that runs ends: a signal that
+        // comes after the look still ends the wait at once. Outside this
+        // routine they run whenever they come.
         const QUIT_SIGNALS_HELD held;
         // Pumping moves what Xlib has already read from the connection into
         // SDL's queue, where a wait on the connection would not see it;
