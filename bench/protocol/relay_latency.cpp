@@ -178,8 +178,9 @@ nestlink::server_settings quiet_settings() {
     return s;
 }
 
-// The relay thread's CPU for `times` copies of `stream` sent by the agent
-// and forwarded to the seeker (and back to the agent).
+// The relay thread's CPU for `times` copies of `stream` sent by the agent,
+// read once by the relay and written twice: to the seeker and to a second
+// seeker.
 double relay_cpu_for(const std::vector<std::uint8_t>& stream, int times) {
     nestlink::OUR_SERVER server(quiet_settings());
     std::thread relay([&] { server.run(); });
@@ -190,17 +191,21 @@ double relay_cpu_for(const std::vector<std::uint8_t>& stream, int times) {
     protocol::independent_store(*nestseek::make_message("Nestseeker", "Nestseeker"), seeker);
     expect_message(agent);
     expect_message(seeker);
+    // Each registration that finds both roles brings "Halleluja" to every
+    // registered client: once the second seeker hears it, it is registered.
+    auto second_seeker = protocol::tcp_socket::connect_to("127.0.0.1", server.port());
+    protocol::independent_store(*nestseek::make_message("Nestseeker", "Nestseeker"), second_seeker);
+    for (protocol::tcp_socket* s : {&agent, &seeker, &second_seeker}) expect_message(*s);
     const double before = thread_cpu_seconds(relay);
-    // The message names no role, so its copies go to the agent as well.
     std::thread sender([&] {
         for (int i = 0; i < times; ++i) agent.send_all(stream);
     });
-    std::thread agent_reader([&] {
-        for (int i = 0; i < times; ++i) expect_message(agent);
+    std::thread second_reader([&] {
+        for (int i = 0; i < times; ++i) expect_message(second_seeker);
     });
     for (int i = 0; i < times; ++i) expect_message(seeker);
     sender.join();
-    agent_reader.join();
+    second_reader.join();
     const double used = thread_cpu_seconds(relay) - before;
     server.request_stop();
     relay.join();
