@@ -6,12 +6,13 @@ BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
 BUILD_FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 30
+BENCH_SECONDS ?= 300
 JOBS       ?= $(shell nproc)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES   := cmake ninja-build g++ make pkg-config qt6-base-dev libexpat1-dev \
               libsdl1.2-dev libsdl-image1.2-dev libgtest-dev googletest fonts-dejavu-core
 
-.PHONY: deps fuzz-deps configure build run run-server run-tunesift run-rowfall test test-sanitize check-maps fuzz clean
+.PHONY: deps fuzz-deps configure build run run-server run-tunesift run-rowfall test test-sanitize check-maps bench-short fuzz clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -54,6 +55,11 @@ test-sanitize: deps
 # The shipped maps through the real loader.
 check-maps: build
 	./$(BUILD)/tools/loadmap/loadmap data/harbor_little_city.xml data/harbor_big_city.xml
+
+# Every benchmark the build lists, once each in its short run under a
+# time limit: a hang, a crash or a failed run fails, a missed goal does not.
+bench-short: build
+	bench/run_short $(BUILD)/bench/benchmarks.txt $(BENCH_SECONDS)
 
 fuzz-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) clang libclang-rt-14-dev"

@@ -1,14 +1,44 @@
 // What the benchmarks share to time their runs: the median of figures,
-// the calling thread's CPU clock, and one run timed on both clocks.
+// the calling thread's CPU clock, one run timed on both clocks, and the
+// short run.
 #pragma once
 
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace bench {
+
+// A short run (BENCH_SHORT set and not "0"): sizes and rounds shrink to a
+// few seconds, the figures and goals are printed as usual, and a missed
+// goal is not judged. A failure of the run itself still ends with status 1.
+inline bool short_run() {
+    const char* value = std::getenv("BENCH_SHORT");
+    return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+}
+
+// The full run's figure, or the short run's.
+template <typename T>
+T full_or_short(T full, T in_short_run) {
+    return short_run() ? in_short_run : full;
+}
+
+// Said after a missed goal: nothing in a full run.
+inline const char* not_judged() { return short_run() ? " (not judged in a short run)" : ""; }
+
+// The status a benchmark ends with once its goals are judged: 1 when one
+// was missed, except in a short run.
+inline int goals_status(bool met) {
+    if (met) return 0;
+    if (!short_run()) return 1;
+    std::printf("a goal was missed, not judged in a short run\n");
+    return 0;
+}
 
 // The middle value; the mean of the two middle ones for an even count.
 inline double median(std::vector<double> values) {

@@ -1,3 +1,7 @@
+// Rowfall's figures: a full redraw, the CPU of an idle game, on an X
+// display the X11 driver's figures, and a move's round trip. With
+// BENCH_SHORT=1, a short run: fewer and shorter rounds, goals not judged;
+// a game that ends by itself or not with status 0 still fails.
 #include "bench/timing.hpp"
 #include "connect/board.hpp"
 #include "connect/net.hpp"
@@ -29,7 +33,7 @@ void redraw() {
     rowfall::SDL_KIT kit;
     rowfall::BOARD board(kit, 7, 6, 4);
     for (const char c : std::string("33241566")) board.put_move(rowfall::MOVE(c - '0'));
-    const int rounds = 2000;
+    const int rounds = bench::full_or_short(2000, 200);
     const auto start = clock_type::now();
     for (int i = 0; i < rounds; ++i) board.draw();
     std::printf("full redraw (dummy driver):      %8.1f us\n", seconds_since(start) / rounds * 1e6);
@@ -40,7 +44,9 @@ constexpr double idle_goal_percent = 1.0;
 // A move's round trip next to bare TCP of the same bytes.
 constexpr double round_trip_goal_ratio = 2.0;
 
-bool idle_cpu() {
+// Whether the goal was met; `sound` turns false when the game ended by
+// itself.
+bool idle_cpu(bool& sound) {
     const std::string program = std::string(ROWFALL_BINARY_DIR) + "/connect/Rowfall";
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -50,9 +56,10 @@ bool idle_cpu() {
         ::_exit(98);
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));  // start-up
+    const int seconds = bench::full_or_short(5, 1);
     const double before = rowfall::bench::cpu_seconds(pid);
     const auto start = clock_type::now();
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const double used = rowfall::bench::cpu_seconds(pid) - before;
     const double wall = seconds_since(start);
     int early = 0;
@@ -60,9 +67,11 @@ bool idle_cpu() {
     ::kill(pid, SIGTERM);
     if (ran) ::waitpid(pid, nullptr, 0);
     const double percent = 100.0 * used / wall;
-    const bool met = ran && percent < idle_goal_percent;
-    std::printf("idle game, 5 s (dummy driver):   %8.2f %% of a core (goal < %.0f %%)%s: %s\n", percent,
-                idle_goal_percent, ran ? "" : ", the game had ended", met ? "met" : "MISSED");
+    const bool met = percent < idle_goal_percent;
+    sound = sound && ran;
+    std::printf("idle game, %d s (dummy driver):   %8.2f %% of a core (goal < %.0f %%)%s: %s%s\n", seconds, percent,
+                idle_goal_percent, ran ? "" : ", the game had ended", met ? "met" : "MISSED",
+                met ? "" : bench::not_judged());
     return met;
 }
 
@@ -74,8 +83,9 @@ constexpr double close_goal_ms = 100.0;
 
 // The game on the X display named by DISPLAY (under Xvfb: `xvfb-run -a`):
 // the X11 driver's wait is the one the program uses there. Several runs of
-// the program; medians count.
-bool x11_path() {
+// the program; medians count. `sound` turns false when a run did not end
+// with status 0.
+bool x11_path(bool& sound) {
     const std::unique_ptr<rowfall::bench::X11_SESSION> session = rowfall::bench::X11_SESSION::open();
     if (session == nullptr) {
         std::printf("X11 path: skipped, no X display (set DISPLAY, or run under xvfb-run -a)\n");
@@ -84,24 +94,26 @@ bool x11_path() {
     const bool press_input = rowfall::bench::xdotool_available();
     if (!press_input) std::printf("X11 path: xdotool not found, keys and clicks are not measured\n");
     const std::string program = std::string(ROWFALL_BINARY_DIR) + "/connect/Rowfall";
-    const int runs = 5;
+    const int runs = bench::full_or_short(5, 1);
+    const int idle_seconds = bench::full_or_short(3, 1);
     std::vector<double> idle, keys, clicks, closes;
     bool ended_with_zero = true;
     for (int i = 0; i < runs; ++i) {
-        const rowfall::bench::X11_RUN run = session->measure(program, ROWFALL_SOURCE_DIR "/connect", 3.0, press_input);
+        const rowfall::bench::X11_RUN run =
+            session->measure(program, ROWFALL_SOURCE_DIR "/connect", idle_seconds, press_input);
         idle.push_back(run.idle_percent);
         keys.insert(keys.end(), run.key_ms.begin(), run.key_ms.end());
         clicks.insert(clicks.end(), run.click_ms.begin(), run.click_ms.end());
         closes.push_back(run.close_ms);
         ended_with_zero = ended_with_zero && run.ended_with_zero;
     }
-    bool met = ended_with_zero;
+    sound = sound && ended_with_zero;
     const double idle_median = median(idle);
     const bool idle_met = idle_median < idle_goal_percent;
-    std::printf("idle game, 3 s (x11), %d runs:    %8.2f %% of a core median, %.2f %% max (goal < %.0f %%): %s\n",
-                runs, idle_median, *std::max_element(idle.begin(), idle.end()), idle_goal_percent,
-                idle_met ? "met" : "MISSED");
-    met = met && idle_met;
+    std::printf("idle game, %d s (x11), %d runs:    %8.2f %% of a core median, %.2f %% max (goal < %.0f %%): %s%s\n",
+                idle_seconds, runs, idle_median, *std::max_element(idle.begin(), idle.end()), idle_goal_percent,
+                idle_met ? "met" : "MISSED", idle_met ? "" : bench::not_judged());
+    bool met = idle_met;
     if (press_input) {
         const double key = median(keys), click = median(clicks);
         const bool key_met = key < key_goal_ms;
@@ -109,15 +121,16 @@ bool x11_path() {
                     *std::max_element(keys.begin(), keys.end()));
         std::printf("click -> move drawn (x11):       %8.2f ms median of %zu, %.2f ms max\n", click, clicks.size(),
                     *std::max_element(clicks.begin(), clicks.end()));
-        std::printf("key / click:                     %8.2f (goal: key < %.0f ms): %s\n", key / click, key_goal_ms,
-                    key_met ? "met" : "MISSED");
+        std::printf("key / click:                     %8.2f (goal: key < %.0f ms): %s%s\n", key / click, key_goal_ms,
+                    key_met ? "met" : "MISSED", key_met ? "" : bench::not_judged());
         met = met && key_met;
     }
     const double close = median(closes);
     const bool close_met = close < close_goal_ms;
-    std::printf("close -> program ended (x11):    %8.2f ms median of %d, %.2f ms max (goal < %.0f ms)%s: %s\n", close,
-                runs, *std::max_element(closes.begin(), closes.end()), close_goal_ms,
-                ended_with_zero ? "" : ", not always with status 0", close_met && ended_with_zero ? "met" : "MISSED");
+    std::printf("close -> program ended (x11):    %8.2f ms median of %d, %.2f ms max (goal < %.0f ms)%s: %s%s\n",
+                close, runs, *std::max_element(closes.begin(), closes.end()), close_goal_ms,
+                ended_with_zero ? "" : ", not always with status 0", close_met ? "met" : "MISSED",
+                close_met ? "" : bench::not_judged());
     return met && close_met;
 }
 
@@ -145,18 +158,19 @@ void read_exact(rowfall::SOCKET_CONNECTION& from, std::string& buffer) {
 bool round_trips() {
     // Alternating trials on the same two connections; the best trial of
     // each counts, so a busy machine hurts both sides alike.
-    const int trials = 7;
-    const int rounds = 3000;
+    const int trials = bench::full_or_short(7, 2);
+    const int rounds = bench::full_or_short(3000, 300);
     const std::string bytes = rowfall::move_stream::transmission(rowfall::MOVE(3));
     auto [stream_a, stream_b] = loopback_pair();
     auto [bare_a, bare_b] = loopback_pair();
-    std::thread stream_echo([&b = stream_b] {
-        for (int i = 0; i < trials * rounds; ++i)
+    const int moves = trials * rounds;
+    std::thread stream_echo([&b = stream_b, moves] {
+        for (int i = 0; i < moves; ++i)
             b.send_all(rowfall::move_stream::transmission(rowfall::move_stream::read_move(b)));
     });
-    std::thread bare_echo([&b = bare_b, &bytes] {
+    std::thread bare_echo([&b = bare_b, &bytes, moves] {
         std::string buffer(bytes.size(), '\0');
-        for (int i = 0; i < trials * rounds; ++i) {
+        for (int i = 0; i < moves; ++i) {
             read_exact(b, buffer);
             b.send_all(buffer);
         }
@@ -182,8 +196,8 @@ bool round_trips() {
     std::printf("move round trip (loopback):      %8.1f us\n", with_stream * 1e6);
     std::printf("bare TCP round trip, %zu bytes:  %8.1f us\n", bytes.size(), bare * 1e6);
     const bool met = with_stream / bare <= round_trip_goal_ratio;
-    std::printf("ratio:                           %8.2f (goal <= %.0f): %s\n", with_stream / bare,
-                round_trip_goal_ratio, met ? "met" : "MISSED");
+    std::printf("ratio:                           %8.2f (goal <= %.0f): %s%s\n", with_stream / bare,
+                round_trip_goal_ratio, met ? "met" : "MISSED", met ? "" : bench::not_judged());
     return met;
 }
 
@@ -197,10 +211,12 @@ int main() {
     }
     try {
         redraw();
-        const bool idle_met = idle_cpu();
-        const bool x11_met = x11_path();
+        bool sound = true;
+        const bool idle_met = idle_cpu(sound);
+        const bool x11_met = x11_path(sound);
         const bool round_trip_met = round_trips();
-        return idle_met && x11_met && round_trip_met ? 0 : 1;
+        if (!sound) return 1;
+        return bench::goals_status(idle_met && x11_met && round_trip_met);
     } catch (const std::exception& failure) {
         std::printf("bench failed: %s\n", failure.what());
         return 1;

@@ -11,6 +11,8 @@
 // loaded by the map loader and shown at zoom 0.2 at both ends and in the
 // middle, next to a map holding only the visible stretch of that link;
 // goal: the same 16 ms of CPU, and within 1.5 times the visible stretch.
+// With BENCH_SHORT=1, a short run: 10 repaints each, goals not judged; a
+// link not drawn alike still fails.
 #include "bench/timing.hpp"
 #include "display/city_displayer.hpp"
 #include "display/concrete_displayer_factory.hpp"
@@ -49,7 +51,7 @@ using namespace nestseek;
 
 constexpr int canvas_width = 1024;
 constexpr int canvas_height = 560;
-constexpr int rounds = 60;
+const int rounds = bench::full_or_short(60, 10);
 
 // Two repaints timed in turns, so that both see the same load on a
 // shared machine: their median times on the thread's CPU clock and on
@@ -248,7 +250,9 @@ long drawn_pixels(const QImage& image) {
     return count;
 }
 
-bool huge_link() {
+// Whether the goals were met; `drawn` turns false when the link is not
+// drawn alike.
+bool huge_link(bool& drawn) {
     std::printf("\none link from (0, 0) to (1000000, 1000000) at zoom 0.2, next to its visible stretch alone\n");
     std::printf("%18s %11s %12s %8s %13s %14s %s\n", "centre", "canvas CPU", "stretch CPU", "ratio", "canvas clock",
                 "stretch clock", "verdict");
@@ -278,11 +282,12 @@ bool huge_link() {
         const long stretch_ink = drawn_pixels(stretch_canvas.image());
         const bool shown = ink > 1000 && std::labs(ink - stretch_ink) <= ink / 20;
         if (!shown) std::printf("the link is not shown alike: %ld and %ld pixels drawn\n", ink, stretch_ink);
-        const bool good = shown && t.ratio <= 1.5 && t.first_cpu_ms < 16.0;
+        drawn = drawn && shown;
+        const bool good = t.ratio <= 1.5 && t.first_cpu_ms < 16.0;
         all_good = all_good && good;
-        std::printf("%18s %11.3f %12.3f %8.2f %13.3f %14.3f %s\n",
+        std::printf("%18s %11.3f %12.3f %8.2f %13.3f %14.3f %s%s\n",
                     ("(" + std::to_string(std::lround(at)) + ", same)").c_str(), t.first_cpu_ms, t.second_cpu_ms,
-                    t.ratio, t.first_clock_ms, t.second_clock_ms, good ? "ok" : "SLOW");
+                    t.ratio, t.first_clock_ms, t.second_clock_ms, good ? "ok" : "SLOW", good ? "" : bench::not_judged());
     }
     return all_good;
 }
@@ -322,9 +327,11 @@ int main(int argc, char** argv) {
         const repaint_times t = time_repaints([&] { canvas.force_redraw(); }, [&] { straight.repaint(); });
         const bool good = t.ratio <= 1.5 && t.first_cpu_ms < 16.0;
         all_good = all_good && good;
-        std::printf("%6.1f %11.3f %13.3f %8.2f %13.3f %15.3f %s\n", zoom, t.first_cpu_ms, t.second_cpu_ms, t.ratio,
-                    t.first_clock_ms, t.second_clock_ms, good ? "ok" : "SLOW");
+        std::printf("%6.1f %11.3f %13.3f %8.2f %13.3f %15.3f %s%s\n", zoom, t.first_cpu_ms, t.second_cpu_ms, t.ratio,
+                    t.first_clock_ms, t.second_clock_ms, good ? "ok" : "SLOW", good ? "" : bench::not_judged());
     }
-    const bool huge_good = huge_link();
-    return all_good && huge_good ? 0 : 1;
+    bool drawn = true;
+    const bool huge_good = huge_link(drawn);
+    if (!drawn) return 1;
+    return bench::goals_status(all_good && huge_good);
 }

@@ -7,6 +7,8 @@
 // turns in several trials (after one untimed warm-up trial); each ratio is
 // taken within a trial and the median over the trials counts, so a change
 // in the machine's speed during the run does not fall on one size alone.
+// With BENCH_SHORT=1, a short run: two trials of fewer games, goals not
+// judged.
 #include "bench/timing.hpp"
 #include "game/game.hpp"
 #include "game/game_runner.hpp"
@@ -84,7 +86,7 @@ TIMES trial(TOWN& town) {
 
     GAME game;
     start_demo(game, *town.city, 1);
-    const int rounds = 40000;
+    const int rounds = bench::full_or_short(40000, 4000);
     const auto calc_start = clock_type::now();
     for (int i = 0; i < rounds; ++i) game.calculate_possible_moves(*game.current_player());
     times.calc_us = seconds_since(calc_start) / rounds * 1e6;
@@ -96,9 +98,11 @@ TIMES trial(TOWN& town) {
 int main() {
     constexpr double step_goal = 2.0;
     constexpr double calc_goal = 3.0;
-    constexpr int trials = 7;
+    const int trials = bench::full_or_short(7, 2);
+    const int shrink = bench::full_or_short(1, 10);
     std::array<TOWN, 4> towns = {TOWN{5, 1200, nullptr, 0.0, {}}, TOWN{10, 400, nullptr, 0.0, {}},
                                  TOWN{20, 120, nullptr, 0.0, {}}, TOWN{40, 60, nullptr, 0.0, {}}};
+    for (TOWN& town : towns) town.games /= shrink;
     try {
         for (TOWN& town : towns) town.city = make_sample_city(town.side);
         for (TOWN& town : towns) trial(town);  // warm-up
@@ -125,13 +129,13 @@ int main() {
         const double ratio = median_over(trials, [&](std::size_t i) { return last[i].*time / first[i].*time; });
         const bool met = ratio <= goal;
         std::printf("%-11s largest / smallest town: %.3f us / %.3f us, ratio %.2f (medians over the trials; goal <= %.0f): "
-                    "%s\n",
+                    "%s%s\n",
                     what, median_over(trials, [&](std::size_t i) { return last[i].*time; }),
                     median_over(trials, [&](std::size_t i) { return first[i].*time; }), ratio, goal,
-                    met ? "met" : "MISSED");
+                    met ? "met" : "MISSED", met ? "" : bench::not_judged());
         return met;
     };
     const bool step_met = report("game step:", &TIMES::step_us, step_goal);
     const bool calc_met = report("moves calc:", &TIMES::calc_us, calc_goal);
-    return step_met && calc_met ? 0 : 1;
+    return bench::goals_status(step_met && calc_met);
 }

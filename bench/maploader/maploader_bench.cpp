@@ -10,7 +10,8 @@
 // loader to expat on each map (goal: within 5), and the time per place of
 // the slowest map against the fastest (goal: about the same for every
 // size, within 1.5). The ratio on the clock is printed beside them. Ends
-// with status 1 when a goal is missed.
+// with status 1 when a goal is missed. With BENCH_SHORT=1, a short run:
+// 2 rounds unless ROUNDS is given, goals not judged.
 //   maploader_bench [ROUNDS]
 #include "bench/timing.hpp"
 #include "maploader/city_parser.hpp"
@@ -79,7 +80,7 @@ std::size_t load(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : bench::full_or_short(9, 2);
     const auto dir = std::filesystem::temp_directory_path() / ("maploader_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     struct map_file {
@@ -147,8 +148,9 @@ int main(int argc, char** argv) {
     }
     const double spread = median(spreads);
     const bool spread_met = spread <= per_place_goal;
-    std::printf("loader / expat on every map (goal <= %.0f): %s\n", ratio_goal, ratios_met ? "met" : "MISSED");
-    std::printf("time per place, slowest / fastest map: %.2f (goal <= %.1f): %s\n", spread, per_place_goal,
-                spread_met ? "met" : "MISSED");
-    return ratios_met && spread_met ? 0 : 1;
+    std::printf("loader / expat on every map (goal <= %.0f): %s%s\n", ratio_goal, ratios_met ? "met" : "MISSED",
+                ratios_met ? "" : bench::not_judged());
+    std::printf("time per place, slowest / fastest map: %.2f (goal <= %.1f): %s%s\n", spread, per_place_goal,
+                spread_met ? "met" : "MISSED", spread_met ? "" : bench::not_judged());
+    return bench::goals_status(ratios_met && spread_met);
 }

@@ -3,7 +3,9 @@
 // lines of ten stops each, so each place has up to four links and lines
 // keep their length as the city grows (adding to a line checks the line's
 // own links). Ten times the places should cost about ten times the time;
-// each size is built in fresh processes of its own, alike.
+// each size is built in fresh processes of its own, alike. With
+// BENCH_SHORT=1, a short run: one build of each size, goals not judged.
+#include "bench/timing.hpp"
 #include "model/city.hpp"
 #include "model/city_factory.hpp"
 #include "model/coordinate.hpp"
@@ -70,9 +72,8 @@ result build(int places) {
 // an untouched heap: a second build in the same process reuses the memory
 // the first city freed, faults in far fewer new pages and runs faster, so
 // a size built after another would look cheaper than it is. The best of
-// three such runs counts.
-result best_of_fresh_builds(const std::string& self, int places) {
-    constexpr int runs = 3;
+// `runs` such runs counts.
+result best_of_fresh_builds(const std::string& self, int places, int runs) {
     result best{0.0, 0, 0};
     for (int i = 0; i < runs; ++i) {
         const std::string command = "'" + self + "' --build " + std::to_string(places);
@@ -99,10 +100,11 @@ int main(int argc, char** argv) {
         return EXIT_SUCCESS;
     }
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const result small = best_of_fresh_builds(self, 1000);
-    const result big = best_of_fresh_builds(self, 10000);
-    const result huge = best_of_fresh_builds(self, 100000);
-    std::printf("each size built in fresh processes, best of 3\n");
+    const int runs = bench::full_or_short(3, 1);
+    const result small = best_of_fresh_builds(self, 1000, runs);
+    const result big = best_of_fresh_builds(self, 10000, runs);
+    const result huge = best_of_fresh_builds(self, 100000, runs);
+    std::printf("each size built in fresh processes, best of %d\n", runs);
     std::printf("%6zu places, %6zu links: %8.3f ms\n", small.places, small.links, small.seconds * 1e3);
     std::printf("%6zu places, %6zu links: %8.3f ms\n", big.places, big.links, big.seconds * 1e3);
     std::printf("%6zu places, %6zu links: %8.3f ms\n", huge.places, huge.links, huge.seconds * 1e3);
@@ -114,8 +116,8 @@ int main(int argc, char** argv) {
         const double size_ratio = static_cast<double>(step[1]->places) / static_cast<double>(step[0]->places);
         const bool ok = ratio < 2.5 * size_ratio;
         linear = linear && ok;
-        std::printf("%zu -> %zu places: time ratio %.1f for size ratio %.1f (goal < %.1f): %s\n", step[0]->places,
-                    step[1]->places, ratio, size_ratio, 2.5 * size_ratio, ok ? "linear" : "worse than linear");
+        std::printf("%zu -> %zu places: time ratio %.1f for size ratio %.1f (goal < %.1f): %s%s\n", step[0]->places,
+                    step[1]->places, ratio, size_ratio, 2.5 * size_ratio, ok ? "linear" : "worse than linear", ok ? "" : bench::not_judged());
     }
-    return linear ? EXIT_SUCCESS : EXIT_FAILURE;
+    return bench::goals_status(linear);
 }

@@ -12,7 +12,11 @@
 //    0.1 s) and 2000 directories that each need more than half a CD
 //    (goal under 1 s).
 // Needs about 2 times FILES x 512 KiB of free space below $TMPDIR (or
-// /tmp). Ends with status 1 when any goal is missed.
+// /tmp). Ends with status 1 when any goal is missed, or when a sort fails
+// or leaves out a file. With BENCH_SHORT=1, a short run: 20 files and 50
+// directories unless given, fewer rounds, goals not judged.
+#include "bench/timing.hpp"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -80,8 +84,9 @@ void make_music(const std::string& dir, int count, bool same_name) {
     }
 }
 
-// Best of five rounds each (the disk is shared); returns whether the goal was met.
-bool sorting_against_cp(const std::string& work, int count, bool same_name, double goal) {
+// Best of five rounds each (the disk is shared); returns whether the goal
+// was met. `sound` turns false when a file failed or was not written.
+bool sorting_against_cp(const std::string& work, int count, bool same_name, double goal, bool& sound) {
     std::string in = work + "/in";
     make_music(in, count, same_name);
     shell("sync");
@@ -90,7 +95,7 @@ bool sorting_against_cp(const std::string& work, int count, bool same_name, doub
 
     double best_sort = 1e9, best_cp = 1e9;
     int failures = 0;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < bench::full_or_short(5, 2); ++round) {
         fs::remove_all(work + "/cp");
         shell("sync");
         auto start = clock_type::now();
@@ -113,12 +118,14 @@ bool sorting_against_cp(const std::string& work, int count, bool same_name, doub
     for (const auto& e : fs::recursive_directory_iterator(work + "/sorted"))
         if (e.is_regular_file()) ++written;
     double ratio = best_sort / best_cp;
-    bool met = ratio <= goal && failures == 0 && written == files.size();
-    std::printf("sort %zu %s files of %zu KiB: %.3f s; cp -r: %.3f s; ratio %.2f (goal <= %.2f)%s\n", files.size(),
+    bool met = ratio <= goal;
+    std::printf("sort %zu %s files of %zu KiB: %.3f s; cp -r: %.3f s; ratio %.2f (goal <= %.2f)%s%s\n", files.size(),
                 same_name ? "untagged same-name" : "tagged", file_bytes >> 10, best_sort, best_cp, ratio, goal,
-                met ? "" : "  MISSED");
-    if (failures != 0 || written != files.size())
+                met ? "" : "  MISSED", met ? "" : bench::not_judged());
+    if (failures != 0 || written != files.size()) {
         std::printf("  %d failures, %zu of %zu files written\n", failures, written, files.size());
+        sound = false;
+    }
     fs::remove_all(work + "/cp");
     fs::remove_all(work + "/sorted");
     fs::remove_all(in);
@@ -147,7 +154,7 @@ bool sizing_against_du(const std::string& work, int count, double goal) {
     }
     double best_ours = 1e9, best_du = 1e9;
     std::int64_t total = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < bench::full_or_short(3, 1); ++round) {
         auto start = clock_type::now();
         total = 0;
         for (const auto& d : dirs) total += tunesift::DIRECTORY_CLASS::directory_bytes(d);
@@ -157,8 +164,9 @@ bool sizing_against_du(const std::string& work, int count, double goal) {
         best_du = std::min(best_du, seconds_since(start));
     }
     double ratio = best_ours / best_du;
-    std::printf("size %d directories (%lld bytes): %.4f s; du -sb: %.4f s; ratio %.2f (goal <= %.2f)%s\n", count,
-                static_cast<long long>(total), best_ours, best_du, ratio, goal, ratio <= goal ? "" : "  MISSED");
+    std::printf("size %d directories (%lld bytes): %.4f s; du -sb: %.4f s; ratio %.2f (goal <= %.2f)%s%s\n", count,
+                static_cast<long long>(total), best_ours, best_du, ratio, goal, ratio <= goal ? "" : "  MISSED",
+                ratio <= goal ? "" : bench::not_judged());
     fs::remove_all(root);
     fs::remove(list);
     return ratio <= goal;
@@ -174,18 +182,18 @@ bool planning(int count, int low, int high, double goal) {
     tunesift::PATH_DISTRIBUTER planner(dirs, 650.0);
     const auto& plan = planner.distribute();
     double took = seconds_since(start);
-    std::printf("plan %d directories of %d..%d MiB: %zu CDs (%.0f MiB, lower bound %.0f CDs) in %.4f s (goal < %g s)%s\n",
+    std::printf("plan %d directories of %d..%d MiB: %zu CDs (%.0f MiB, lower bound %.0f CDs) in %.4f s (goal < %g s)%s%s\n",
                 count, low, high, plan.count(), planner.directory_collection().total_size(),
                 std::ceil(planner.directory_collection().total_size() / 650.0), took, goal,
-                took < goal ? "" : "  MISSED");
+                took < goal ? "" : "  MISSED", took < goal ? "" : bench::not_judged());
     return took < goal;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int files = argc > 1 ? std::atoi(argv[1]) : 2000;
-    int directories = argc > 2 ? std::atoi(argv[2]) : 1000;
+    int files = argc > 1 ? std::atoi(argv[1]) : bench::full_or_short(2000, 20);
+    int directories = argc > 2 ? std::atoi(argv[2]) : bench::full_or_short(1000, 50);
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp ? tmp : "/tmp") + "/bench-mp3sort-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -194,12 +202,17 @@ int main(int argc, char** argv) {
     }
     std::string work = pattern;
     bool met = true;
+    bool sound = true;
     met &= planning(5000, 30, 150, 0.1);
     met &= planning(2000, 326, 650, 1.0);
     met &= sizing_against_du(work, directories, 1.5);
-    met &= sorting_against_cp(work, files, false, 1.3);
-    met &= sorting_against_cp(work, files, true, 1.5);
+    met &= sorting_against_cp(work, files, false, 1.3, sound);
+    met &= sorting_against_cp(work, files, true, 1.5, sound);
     fs::remove_all(work);
+    if (!sound) {
+        std::printf("a sort did not write every file\n");
+        return 1;
+    }
     std::printf(met ? "all goals met\n" : "a goal was missed\n");
-    return met ? 0 : 1;
+    return bench::goals_status(met);
 }

@@ -12,7 +12,8 @@
 // the relaying alone). Exits 1 when a goal is missed: relay p50 within 1.15
 // times the byte relay's and relay CPU per message within 1.3 times the
 // byte relay's (medians of at least 5 rounds), relay CPU for the
-// tiny-block stream within 2 times the other's.
+// tiny-block stream within 2 times the other's. With BENCH_SHORT=1, a
+// short run: fewer round trips, rounds and streams, goals not judged.
 #include "bench/timing.hpp"
 #include "protocol/socket.hpp"
 #include "protocol/socket_stream.hpp"
@@ -178,8 +179,9 @@ nestlink::server_settings quiet_settings() {
     return s;
 }
 
-// The relay thread's CPU for `times` copies of `stream` sent by the agent
-// and forwarded to the seeker (and back to the agent).
+// The relay thread's CPU for `times` copies of `stream` sent by the agent,
+// read once by the relay and written twice: to the seeker and to a second
+// seeker.
 double relay_cpu_for(const std::vector<std::uint8_t>& stream, int times) {
     nestlink::OUR_SERVER server(quiet_settings());
     std::thread relay([&] { server.run(); });
@@ -190,17 +192,21 @@ double relay_cpu_for(const std::vector<std::uint8_t>& stream, int times) {
     protocol::independent_store(*nestseek::make_message("Nestseeker", "Nestseeker"), seeker);
     expect_message(agent);
     expect_message(seeker);
+    // Each registration that finds both roles brings "Halleluja" to every
+    // registered client: once the second seeker hears it, it is registered.
+    auto second_seeker = protocol::tcp_socket::connect_to("127.0.0.1", server.port());
+    protocol::independent_store(*nestseek::make_message("Nestseeker", "Nestseeker"), second_seeker);
+    for (protocol::tcp_socket* s : {&agent, &seeker, &second_seeker}) expect_message(*s);
     const double before = thread_cpu_seconds(relay);
-    // The message names no role, so its copies go to the agent as well.
     std::thread sender([&] {
         for (int i = 0; i < times; ++i) agent.send_all(stream);
     });
-    std::thread agent_reader([&] {
-        for (int i = 0; i < times; ++i) expect_message(agent);
+    std::thread second_reader([&] {
+        for (int i = 0; i < times; ++i) expect_message(second_seeker);
     });
     for (int i = 0; i < times; ++i) expect_message(seeker);
     sender.join();
-    agent_reader.join();
+    second_reader.join();
     const double used = thread_cpu_seconds(relay) - before;
     server.request_stop();
     relay.join();
@@ -240,8 +246,8 @@ struct round_figures {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int trips = 2000;
-    int rounds = 9;
+    int trips = bench::full_or_short(2000, 200);
+    int rounds = bench::full_or_short(9, 3);
     bool latency_only = false;
     std::vector<int> numbers;
     for (int i = 1; i < argc; ++i) {
@@ -374,14 +380,15 @@ int main(int argc, char** argv) {
 
     bool met = true;
     if (p50_ratio > latency_goal) {
-        std::printf("GOAL MISSED: relay p50 %.2f times the byte relay's\n", p50_ratio);
+        std::printf("GOAL MISSED%s: relay p50 %.2f times the byte relay's\n", bench::not_judged(), p50_ratio);
         met = false;
     }
     if (cpu_ratio > message_cpu_goal) {
-        std::printf("GOAL MISSED: relay CPU per message %.2f times the byte relay's\n", cpu_ratio);
+        std::printf("GOAL MISSED%s: relay CPU per message %.2f times the byte relay's\n", bench::not_judged(),
+                    cpu_ratio);
         met = false;
     }
-    if (latency_only) return met ? 0 : 1;
+    if (latency_only) return bench::goals_status(met);
     std::printf("relay CPU while idle for 2 s:  %.3f s\n", idle_cpu);
 
     // One stream of just under a mebibyte in tiny blocks, and the same
@@ -398,11 +405,11 @@ int main(int argc, char** argv) {
     const auto large = with_spare(tiny.size() - same.size() - header);
     // The least of some tries each, taken in turns: what a busy machine
     // adds is not the relay's.
-    constexpr int times = 20;
+    const int times = bench::full_or_short(20, 3);
     double tiny_cpu = 1e9;
     double large_cpu = 1e9;
     double same_cpu = 1e9;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < bench::full_or_short(7, 1); ++i) {
         tiny_cpu = std::min(tiny_cpu, relay_cpu_for(tiny, times));
         large_cpu = std::min(large_cpu, relay_cpu_for(large, times));
         same_cpu = std::min(same_cpu, relay_cpu_for(same, times));
@@ -415,8 +422,9 @@ int main(int argc, char** argv) {
     std::printf("  the same message without the spare area: %zu bytes in %zu blocks, %.3f s (information)\n", same.size(),
                 blocks_of(same), same_cpu);
     if (block_ratio > block_cpu_goal) {
-        std::printf("GOAL MISSED: tiny blocks cost %.2f times the CPU of large ones\n", block_ratio);
+        std::printf("GOAL MISSED%s: tiny blocks cost %.2f times the CPU of large ones\n", bench::not_judged(),
+                    block_ratio);
         met = false;
     }
-    return met ? 0 : 1;
+    return bench::goals_status(met);
 }
