@@ -84,6 +84,9 @@ struct OUR_SERVER::client_slot {
     clock_type::time_point output_moved{};
     std::size_t queued = 0;
     write_ready writable;
+    // Since when it has had more output waiting than the cap, holding the
+    // reading of the others.
+    std::optional<clock_type::time_point> holding_since;
     // Whether the poller holds the connection's read and write commands.
     bool reading = false;
     bool writing = false;
@@ -172,6 +175,7 @@ void OUR_SERVER::receive() {
         }
     }
     initialize_for_polling();
+    mark_holders(clock_type::now());
     const bool held = congested();
     // A stream begun is not the sender's delay while it is not read: its
     // deadline moves on by the time the reading was held.
@@ -279,6 +283,9 @@ std::chrono::milliseconds OUR_SERVER::poll_wait() const {
                                       milliseconds(1));
         if (!held && !slot->input.empty())
             wait = std::min(wait, duration_cast<milliseconds>(slot->stream_started + settings_.stream_deadline - now) +
+                                      milliseconds(1));
+        if (slot->holding_since)
+            wait = std::min(wait, duration_cast<milliseconds>(*slot->holding_since + settings_.hold_deadline - now) +
                                       milliseconds(1));
         // While output waits, its send queue is looked at now and then.
         if (slot->pending() > 0)
@@ -521,6 +528,17 @@ bool OUR_SERVER::congested() const {
     });
 }
 
+// Marks since when each client has had more output waiting than the cap.
+void OUR_SERVER::mark_holders(clock_type::time_point now) {
+    for (auto& slot : connections_) {
+        if (slot->pending() <= settings_.max_pending_output) {
+            slot->holding_since.reset();
+        } else if (!slot->holding_since) {
+            slot->holding_since = now;
+        }
+    }
+}
+
 // Drops the oldest client that has not registered; false when all have.
 bool OUR_SERVER::make_room() {
     for (std::size_t i = 0; i < connections_.size(); ++i) {
@@ -533,9 +551,11 @@ bool OUR_SERVER::make_room() {
 }
 
 // Drops the clients that failed, did not register in time, stalled in the
-// middle of a stream or stopped taking their output.
+// middle of a stream, stopped taking their output or held the reading of
+// the others too long.
 void OUR_SERVER::sweep() {
     const auto now = clock_type::now();
+    mark_holders(now);
     for (auto& each : connections_) {
         client_slot& slot = *each;
         if (slot.failure.empty() && !slot.connection->client_name() &&
@@ -549,6 +569,10 @@ void OUR_SERVER::sweep() {
             if (now - slot.output_moved > settings_.send_deadline)
                 slot.failure = "took none of its output for " + std::to_string(settings_.send_deadline.count()) + " ms";
         }
+        if (slot.failure.empty() && slot.holding_since && now - *slot.holding_since > settings_.hold_deadline)
+            slot.failure = "kept the reading of every registered client held for " +
+                           std::to_string(settings_.hold_deadline.count()) + " ms in a row, with more than " +
+                           std::to_string(settings_.max_pending_output) + " bytes of its output waiting";
     }
     drop_failed();
 }
