@@ -93,8 +93,10 @@ struct OUR_SERVER::client_slot {
     clock_type::time_point accepted{};
     std::string failure;  // set when the client is to be dropped
     int number = 0;
-    // A message of it was ignored before it registered (said once).
-    bool ignored_noted = false;
+    // Lines said already of it, each once: that it spoke before it
+    // registered, that it sent a stream whose root is no message.
+    bool unregistered_noted = false;
+    bool root_noted = false;
 
     std::size_t pending() const { return output.size() - output_sent; }
 };
@@ -135,6 +137,14 @@ void OUR_SERVER::note(const std::string& line) {
     } else {
         std::cerr << "nestlink_server: " << line << '\n' << std::flush;
     }
+}
+
+// A line of a client that it could repeat without end is written only
+// the first time: no client can flood the log with it.
+void OUR_SERVER::note_once(client_slot& slot, bool client_slot::*said, const std::string& line) {
+    if (slot.*said) return;
+    slot.*said = true;
+    note("client " + std::to_string(slot.number) + ": " + line);
 }
 
 void OUR_SERVER::request_stop() noexcept {
@@ -316,9 +326,8 @@ std::optional<nestseek::protocol::retrieved> OUR_SERVER::next_message(client_slo
     } else {
         slot.stream_started = clock_type::now();
     }
-    if (!r->message && !r->stored) {
-        note("client " + std::to_string(slot.number) + ": ignored a stream whose root is " + printable(r->root_class));
-    }
+    if (!r->message && !r->stored)
+        note_once(slot, &client_slot::root_noted, "ignored a stream whose root is " + printable(r->root_class));
     return r;
 }
 
@@ -364,8 +373,7 @@ bool OUR_SERVER::handle(client_slot& slot) {
         check_ready();
     } else if (!role) {
         // Nobody hears a client that has not registered.
-        if (!slot.ignored_noted) note("client " + std::to_string(slot.number) + ": ignored a message before it registered");
-        slot.ignored_noted = true;
+        note_once(slot, &client_slot::unregistered_noted, "ignored a message before it registered");
     } else if (stored) {
         // What was read is what the deep copy would be stored as: those
         // bytes, with `over` set.

@@ -126,6 +126,7 @@ private:
     void down() noexcept;
     void say(const std::string& line);
     void note(const std::string& line);
+    void note_once(client_slot& slot, bool client_slot::*said, const std::string& line);
 
     server_settings settings_;
     nestseek::protocol::tcp_listener in_;

@@ -259,9 +259,10 @@ INSTANTIATE_TEST_SUITE_P(
                                    }}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(ServerTest, AStreamWhoseRootIsNoMessageIsIgnored) {
+TEST(ServerTest, StreamsWhoseRootIsNoMessageAreIgnoredAndLoggedOncePerClient) {
     running_server server;
     auto [agent, seeker] = greeted_players(server);
+    test_client stranger(server.port());
     // A text alone: a STRING root.
     const nestseek_test::numbering n;
     protocol::block_writer w;
@@ -273,11 +274,24 @@ TEST(ServerTest, AStreamWhoseRootIsNoMessageIsIgnored) {
     w.put_i32(2);
     nestseek_test::put_area(w, 0x10, n.special, "Down");
     nestseek_test::put_string(w, 0x20, n.string, 4, 0x10);
-    agent->send_bytes(w.finish());
-    EXPECT_TRUE(server.wait_note("root is STRING"));
+    const auto one = w.finish();
+    std::vector<std::uint8_t> many;
+    for (int i = 0; i < 500; ++i) many.insert(many.end(), one.begin(), one.end());
+    // A registered client and one that never registers (client 3).
+    agent->send_bytes(many);
+    stranger.send_bytes(many);
+    stranger.leave();
+    EXPECT_EQ(server.console(3).back(), "Client disconnected.");
+    // Whatever the agent sent before is read once this has come.
     agent->send("Estate Agent", "still here");
     seeker->expect("Estate Agent", "still here");
-    EXPECT_EQ(server.console_size(), 2u);
+    std::map<std::string, int> lines;
+    for (const auto& note : server.notes()) {
+        const auto at = note.find(": ignored a stream whose root is STRING");
+        if (at != std::string::npos) ++lines[note.substr(0, at)];
+    }
+    EXPECT_EQ(lines, (std::map<std::string, int>{{"client 1", 1}, {"client 3", 1}}));
+    EXPECT_EQ(server.console_size(), 3u);
 }
 
 TEST(ServerTest, WireTextInADiagnosticIsEscapedAndCut) {
