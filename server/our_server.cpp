@@ -84,14 +84,19 @@ struct OUR_SERVER::client_slot {
     clock_type::time_point output_moved{};
     std::size_t queued = 0;
     write_ready writable;
+    // Since when it has had more output waiting than the cap, holding the
+    // reading of the others.
+    std::optional<clock_type::time_point> holding_since;
     // Whether the poller holds the connection's read and write commands.
     bool reading = false;
     bool writing = false;
     clock_type::time_point accepted{};
     std::string failure;  // set when the client is to be dropped
     int number = 0;
-    // A message of it was ignored before it registered (said once).
-    bool ignored_noted = false;
+    // Lines said already of it, each once: that it spoke before it
+    // registered, that it sent a stream whose root is no message.
+    bool unregistered_noted = false;
+    bool root_noted = false;
 
     std::size_t pending() const { return output.size() - output_sent; }
 };
@@ -134,6 +139,14 @@ void OUR_SERVER::note(const std::string& line) {
     }
 }
 
+// A line of a client that it could repeat without end is written only
+// the first time: no client can flood the log with it.
+void OUR_SERVER::note_once(client_slot& slot, bool client_slot::*said, const std::string& line) {
+    if (slot.*said) return;
+    slot.*said = true;
+    note("client " + std::to_string(slot.number) + ": " + line);
+}
+
 void OUR_SERVER::request_stop() noexcept {
     stop_requested_ = true;
     const char b = 's';
@@ -172,6 +185,7 @@ void OUR_SERVER::receive() {
         }
     }
     initialize_for_polling();
+    mark_holders(clock_type::now());
     const bool held = congested();
     // A stream begun is not the sender's delay while it is not read: its
     // deadline moves on by the time the reading was held.
@@ -280,6 +294,9 @@ std::chrono::milliseconds OUR_SERVER::poll_wait() const {
         if (!held && !slot->input.empty())
             wait = std::min(wait, duration_cast<milliseconds>(slot->stream_started + settings_.stream_deadline - now) +
                                       milliseconds(1));
+        if (slot->holding_since)
+            wait = std::min(wait, duration_cast<milliseconds>(*slot->holding_since + settings_.hold_deadline - now) +
+                                      milliseconds(1));
         // While output waits, its send queue is looked at now and then.
         if (slot->pending() > 0)
             wait = std::min({wait, settings_.send_deadline / queue_looks,
@@ -309,9 +326,8 @@ std::optional<nestseek::protocol::retrieved> OUR_SERVER::next_message(client_slo
     } else {
         slot.stream_started = clock_type::now();
     }
-    if (!r->message && !r->stored) {
-        note("client " + std::to_string(slot.number) + ": ignored a stream whose root is " + printable(r->root_class));
-    }
+    if (!r->message && !r->stored)
+        note_once(slot, &client_slot::root_noted, "ignored a stream whose root is " + printable(r->root_class));
     return r;
 }
 
@@ -357,8 +373,7 @@ bool OUR_SERVER::handle(client_slot& slot) {
         check_ready();
     } else if (!role) {
         // Nobody hears a client that has not registered.
-        if (!slot.ignored_noted) note("client " + std::to_string(slot.number) + ": ignored a message before it registered");
-        slot.ignored_noted = true;
+        note_once(slot, &client_slot::unregistered_noted, "ignored a message before it registered");
     } else if (stored) {
         // What was read is what the deep copy would be stored as: those
         // bytes, with `over` set.
@@ -521,6 +536,17 @@ bool OUR_SERVER::congested() const {
     });
 }
 
+// Marks since when each client has had more output waiting than the cap.
+void OUR_SERVER::mark_holders(clock_type::time_point now) {
+    for (auto& slot : connections_) {
+        if (slot->pending() <= settings_.max_pending_output) {
+            slot->holding_since.reset();
+        } else if (!slot->holding_since) {
+            slot->holding_since = now;
+        }
+    }
+}
+
 // Drops the oldest client that has not registered; false when all have.
 bool OUR_SERVER::make_room() {
     for (std::size_t i = 0; i < connections_.size(); ++i) {
@@ -533,9 +559,11 @@ bool OUR_SERVER::make_room() {
 }
 
 // Drops the clients that failed, did not register in time, stalled in the
-// middle of a stream or stopped taking their output.
+// middle of a stream, stopped taking their output or held the reading of
+// the others too long.
 void OUR_SERVER::sweep() {
     const auto now = clock_type::now();
+    mark_holders(now);
     for (auto& each : connections_) {
         client_slot& slot = *each;
         if (slot.failure.empty() && !slot.connection->client_name() &&
@@ -549,6 +577,10 @@ void OUR_SERVER::sweep() {
             if (now - slot.output_moved > settings_.send_deadline)
                 slot.failure = "took none of its output for " + std::to_string(settings_.send_deadline.count()) + " ms";
         }
+        if (slot.failure.empty() && slot.holding_since && now - *slot.holding_since > settings_.hold_deadline)
+            slot.failure = "kept the reading of every registered client held for " +
+                           std::to_string(settings_.hold_deadline.count()) + " ms in a row, with more than " +
+                           std::to_string(settings_.max_pending_output) + " bytes of its output waiting";
     }
     drop_failed();
 }

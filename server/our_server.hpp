@@ -11,7 +11,7 @@
 // register in time is dropped alone.
 // When a registered client goes, however it goes, the clients of the other
 // role get "Gone" with its role. A client slow to take its output holds
-// back the reading of all, not the others' output.
+// back the reading of all, not the others' output, and only for a time.
 #pragma once
 
 #include "protocol/connection.hpp"
@@ -55,9 +55,12 @@ struct server_settings {
     std::size_t max_connections = 16;
     // While a client has more output than this waiting, no registered
     // client is read (a message read could go to it; a client not yet
-    // registered is read for its registration); the client is dropped only
-    // when it takes nothing for send_deadline.
+    // registered is read for its registration).
     std::size_t max_pending_output = 4 * 1024 * 1024;
+    // A client that has had more than max_pending_output waiting for this
+    // long in a row is dropped, whatever it takes meanwhile; below that it
+    // is dropped only when it takes nothing for send_deadline.
+    std::chrono::milliseconds hold_deadline{10000};
     // Receives each console line without its line end.
     std::function<void(const std::string&)> console;
     // Receives each diagnostic line (drops, refusals, failures).
@@ -119,9 +122,11 @@ private:
     void drop_failed();
     bool make_room();
     bool congested() const;
+    void mark_holders(std::chrono::steady_clock::time_point now);
     void down() noexcept;
     void say(const std::string& line);
     void note(const std::string& line);
+    void note_once(client_slot& slot, bool client_slot::*said, const std::string& line);
 
     server_settings settings_;
     nestseek::protocol::tcp_listener in_;

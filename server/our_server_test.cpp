@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <map>
 #include <sstream>
 
@@ -258,9 +259,10 @@ INSTANTIATE_TEST_SUITE_P(
                                    }}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(ServerTest, AStreamWhoseRootIsNoMessageIsIgnored) {
+TEST(ServerTest, StreamsWhoseRootIsNoMessageAreIgnoredAndLoggedOncePerClient) {
     running_server server;
     auto [agent, seeker] = greeted_players(server);
+    test_client stranger(server.port());
     // A text alone: a STRING root.
     const nestseek_test::numbering n;
     protocol::block_writer w;
@@ -272,11 +274,24 @@ TEST(ServerTest, AStreamWhoseRootIsNoMessageIsIgnored) {
     w.put_i32(2);
     nestseek_test::put_area(w, 0x10, n.special, "Down");
     nestseek_test::put_string(w, 0x20, n.string, 4, 0x10);
-    agent->send_bytes(w.finish());
-    EXPECT_TRUE(server.wait_note("root is STRING"));
+    const auto one = w.finish();
+    std::vector<std::uint8_t> many;
+    for (int i = 0; i < 500; ++i) many.insert(many.end(), one.begin(), one.end());
+    // A registered client and one that never registers (client 3).
+    agent->send_bytes(many);
+    stranger.send_bytes(many);
+    stranger.leave();
+    EXPECT_EQ(server.console(3).back(), "Client disconnected.");
+    // Whatever the agent sent before is read once this has come.
     agent->send("Estate Agent", "still here");
     seeker->expect("Estate Agent", "still here");
-    EXPECT_EQ(server.console_size(), 2u);
+    std::map<std::string, int> lines;
+    for (const auto& note : server.notes()) {
+        const auto at = note.find(": ignored a stream whose root is STRING");
+        if (at != std::string::npos) ++lines[note.substr(0, at)];
+    }
+    EXPECT_EQ(lines, (std::map<std::string, int>{{"client 1", 1}, {"client 3", 1}}));
+    EXPECT_EQ(server.console_size(), 3u);
 }
 
 TEST(ServerTest, WireTextInADiagnosticIsEscapedAndCut) {
@@ -436,25 +451,36 @@ TEST(ServerTest, AClientThatReadsNothingIsDroppedNotWaitedFor) {
     seeker->expect("Estate Agent", "still here");
 }
 
-TEST(ServerTest, AReaderThatTakesALittleNowAndThenIsKeptAndDroppedOnlyOnceItTakesNothing) {
-    // The shipped 10 s with a little taken every few seconds, scaled down:
-    // far too little for the relay to write again in between, but some
-    // each time.
-    constexpr auto deadline = 200ms;
-    running_server server([&](nestlink::server_settings& s) { s.send_deadline = deadline; });
-    auto agent = join(server, "Estate Agent");
-    // A small receive buffer from the start, so that the relay's output
-    // piles up soon and each read takes only a little.
+// A Nestseeker with a small receive buffer from the start, so that the
+// relay's output for it piles up soon and each read takes only a little;
+// registered, its greeting not yet read.
+protocol::tcp_socket small_window_seeker(running_server& server) {
     protocol::unique_fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const int small = 16 * 1024;
-    ASSERT_EQ(::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    EXPECT_EQ(::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<std::uint16_t>(server.port()));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    EXPECT_EQ(::connect(fd.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
     protocol::tcp_socket reader(std::move(fd));
     protocol::independent_store(*nestseek::make_message("Nestseeker", "Nestseeker"), reader);
+    return reader;
+}
+
+TEST(ServerTest, AReaderThatTakesALittleNowAndThenIsKeptAndDroppedOnlyOnceItTakesNothing) {
+    // The shipped 10 s with a little taken every few seconds, scaled down:
+    // far too little for the relay to write again in between, but some
+    // each time. Its output stays under the cap, so the hold deadline,
+    // far shorter here, does not touch it.
+    constexpr auto deadline = 200ms;
+    running_server server([&](nestlink::server_settings& s) {
+        s.send_deadline = deadline;
+        s.max_pending_output = 64 * 1024 * 1024;
+        s.hold_deadline = deadline / 4;
+    });
+    auto agent = join(server, "Estate Agent");
+    protocol::tcp_socket reader = small_window_seeker(server);
     agent->expect("", "Halleluja");
     EXPECT_EQ(text_of(protocol::retrieve_from(reader).message->text()), "Halleluja");
     // Far more than the system's buffers hold.
@@ -477,7 +503,7 @@ TEST(ServerTest, AReaderThatTakesALittleNowAndThenIsKeptAndDroppedOnlyOnceItTake
         taken += *n;
     }
     EXPECT_LT(taken, 512 * 1024u) << "the reader took more than a little";
-    for (const auto& note : server.notes()) EXPECT_EQ(note.find("took none"), std::string::npos) << note;
+    for (const auto& note : server.notes()) EXPECT_EQ(note.find("dropped"), std::string::npos) << note;
     EXPECT_EQ(server.console_size(), 2u) << "the reader was dropped";
     // Taking nothing at all, it goes.
     EXPECT_TRUE(server.wait_note("took none of its output for 200 ms"));
@@ -485,6 +511,88 @@ TEST(ServerTest, AReaderThatTakesALittleNowAndThenIsKeptAndDroppedOnlyOnceItTake
     flood.join();
     agent->expect("Nestseeker", "Gone");
 }
+
+// A registered reader with more output waiting than the cap holds the
+// reading of every registered client; taking a little now and then, or
+// nothing, it keeps that up only for the hold deadline.
+struct holder_case {
+    const char* label;
+    bool takes_some;
+};
+
+void PrintTo(const holder_case& c, std::ostream* os) { *os << c.label; }
+
+class ServerHolderTest : public ::testing::TestWithParam<holder_case> {};
+
+TEST_P(ServerHolderTest, AReaderOverTheCapIsDroppedOnceItHasHeldTheReadingForTheHoldDeadline) {
+    // The shipped 10 s scaled down. The send deadline is so long that it
+    // never drops the reader, and the relay looks at send queues only
+    // every 15 s: only the hold deadline can end the hold in time.
+    constexpr auto hold = 300ms;
+    running_server server([&](nestlink::server_settings& s) {
+        s.max_pending_output = 256 * 1024;
+        s.hold_deadline = hold;
+        s.send_deadline = 120s;
+    });
+    auto agent = join(server, "Estate Agent");
+    auto seeker = join(server, "Nestseeker");
+    protocol::tcp_socket reader = small_window_seeker(server);
+    for (test_client* c : {agent.get(), seeker.get()}) {
+        c->expect("", "Halleluja");
+        c->expect("", "Halleluja");
+    }
+    EXPECT_EQ(text_of(protocol::retrieve_from(reader).message->text()), "Halleluja");
+    std::atomic<bool> over{false};
+    std::atomic<std::size_t> taken{0};
+    std::thread slow([&] {
+        std::vector<std::uint8_t> some(4 * 1024);
+        while (!over && GetParam().takes_some) {
+            std::this_thread::sleep_for(hold / 10);
+            try {
+                const auto n = reader.receive_now(some);
+                if (n && *n == 0) break;
+                if (n) taken += *n;
+            } catch (const std::exception&) {
+                break;  // dropped with output unsent
+            }
+        }
+    });
+    // Some 4 MB for the two seekers, then a word the honest seeker waits for.
+    constexpr int count = 40;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread flood([&] {
+        try {
+            const auto big = nestseek::make_message("Estate Agent", std::string(100000, 'm'));
+            for (int i = 0; i < count; ++i) agent->send(*big);
+            agent->send("Estate Agent", "after");
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the agent could not send: " << e.what();
+        }
+    });
+    for (int i = 0; i < count; ++i) ASSERT_EQ(seeker->receive()->text()->count(), 100000);
+    seeker->expect("Estate Agent", "after");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    flood.join();
+    over = true;
+    slow.join();
+    EXPECT_GE(waited, hold);
+    EXPECT_LT(waited, 5s) << "the reading was held far beyond the hold deadline";
+    EXPECT_TRUE(server.wait_note("client 3 dropped: kept the reading of every registered client held for 300 ms"));
+    EXPECT_EQ(server.console(4).back(), "Client disconnected.");
+    agent->expect("Nestseeker", "Gone");
+    if (GetParam().takes_some) {
+        EXPECT_GT(taken, 0u) << "the reader took nothing while it held the reading";
+    }
+    // The honest pair goes on.
+    seeker->send("Nestseeker", "on");
+    agent->expect("Nestseeker", "on");
+    EXPECT_EQ(server.console_size(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, ServerHolderTest,
+                         ::testing::Values(holder_case{"TakingALittleNowAndThen", true},
+                                           holder_case{"TakingNothing", false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // Connections that hold their slot without registering.
 struct crowd_case {

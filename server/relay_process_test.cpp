@@ -76,4 +76,55 @@ TEST(relay_process, kill_the_test_and_the_relay_goes_with_it) {
                                                .count()));
 }
 
+// A setting the relay cannot use: the value as the relay shows it.
+struct bad_setting {
+    std::string setting;
+    std::string value;
+    std::string shown;
+};
+
+void PrintTo(const bad_setting& c, std::ostream* os) { *os << c.setting << "=\"" << c.shown << '"'; }
+
+class relay_bad_setting : public ::testing::TestWithParam<bad_setting> {};
+
+TEST_P(relay_bad_setting, ends_with_one_line_naming_the_setting_and_its_value_and_status_1) {
+    const auto& c = GetParam();
+    t::scratch_dir dir;
+    t::child relay;
+    // Only the setting under test is bad; a relay that took it anyway
+    // would listen on the loopback interface only.
+    std::vector<std::string> env{"NESTLINK_SERVER_PORT=27087", "NESTLINK_SERVER_ADDRESS=127.0.0.1"};
+    for (auto& e : env)
+        if (e.rfind(c.setting + "=", 0) == 0) e = c.setting + "=" + c.value;
+    t::start(relay, {NESTLINK_SERVER_BINARY}, dir.path(), "relay", env);
+    const auto patience = std::chrono::steady_clock::now() + 10s;
+    while (!t::process_gone(relay.pid) && std::chrono::steady_clock::now() < patience)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(t::process_gone(relay.pid)) << "the relay went on";
+    EXPECT_EQ(relay.stop(SIGKILL), 1);
+    const std::string err = t::read_file(relay.err);
+    EXPECT_EQ(err.find("listening"), std::string::npos) << err;
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << err;
+    EXPECT_NE(err.find(c.setting + " must be "), std::string::npos) << err;
+    EXPECT_NE(err.find("not \"" + c.shown + "\"\n"), std::string::npos) << err;
+    EXPECT_EQ(t::read_file(relay.out), "");
+    // An expected condition, not a failure with its trace.
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "exception_trace.log"));
+}
+
+std::vector<bad_setting> bad_settings() {
+    std::vector<bad_setting> rows;
+    for (const char* port : {"27087x", "abc", "70000", "0", "-1", "", " 6000", "6000 ", "+6000", "65536", "99999999999"})
+        rows.push_back({"NESTLINK_SERVER_PORT", port, port});
+    rows.push_back({"NESTLINK_SERVER_PORT", "6000\n7000", "6000\\x0A7000"});
+    rows.push_back({"NESTLINK_SERVER_PORT", std::string(500, '7'), std::string(120, '7') + "..."});
+    rows.push_back({"NESTLINK_SERVER_ADDRESS", "nonsense", "nonsense"});
+    rows.push_back({"NESTLINK_SERVER_ADDRESS", "localhost", "localhost"});
+    rows.push_back({"NESTLINK_SERVER_ADDRESS", "127.0.0.1 ", "127.0.0.1 "});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(settings, relay_bad_setting, ::testing::ValuesIn(bad_settings()));
+
 }  // namespace
