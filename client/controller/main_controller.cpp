@@ -635,10 +635,11 @@ bool MAIN_CONTROLLER::start_versus_game(const versus::setup& a_setup) {
     game_->set_game_mode(versus_game);
     game_->set_number_of_seekers(a_setup.seekers);
     if (city_ == nullptr || city_->name() != wanted) open_map(a_setup.map_file);
+    // Either failure leaves the multiplayer dialog open, and with it the
+    // break it took, until the user closes it.
     if (city_ == nullptr || city_->name() != wanted) {
         drop_session(versus::leave_reason::unable);
         end_versus("The map " + a_setup.map_file + " cannot be opened here. The game ends.");
-        take_a_break(false);
         return false;
     }
     game_->set_city(city_.get());
@@ -647,6 +648,7 @@ bool MAIN_CONTROLLER::start_versus_game(const versus::setup& a_setup) {
     // Later games of one's own start from the clock again.
     game_->set_random_seed(std::nullopt);
     if (!idle_registered_) {
+        take_a_break(true);
         drop_session(versus::leave_reason::unable);
         end_versus("The game cannot start on this map. The game ends.");
         return false;

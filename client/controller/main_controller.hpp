@@ -35,15 +35,9 @@ class DRAWABLE_LIST;
 class GAME;
 class GAME_DIALOG;
 class MAIN_WINDOW;
-class MESSAGE;
 class MESSAGE_PLACE;
 class MULTIPLAYER_DIALOG;
-class OUR_CLIENT;
 class PLAYER;
-class VERSUS_SESSION;
-namespace versus {
-struct setup;
-}
 
 class MAIN_CONTROLLER : public QObject,
                         public MAIN_WINDOW_CONSTANTS,

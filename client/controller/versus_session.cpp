@@ -213,6 +213,14 @@ void VERSUS_SESSION::handle(const MESSAGE& a_message) {
                  std::nullopt);
         return;
     }
+    // So does its "Full" to a newcomer it has no room for, which it closes
+    // after that word.
+    if (sender.empty() && text == relay::full && !a_message.over() && phase_ != phase::playing) {
+        end_with("The game server at " + protocol::printable(host_, 80) + " port " + std::to_string(port_) +
+                     " is full. Try again later.",
+                 std::nullopt);
+        return;
+    }
     const bool halleluja = sender.empty() && text == relay::halleluja;
     switch (phase_) {
         case phase::registering:
@@ -234,6 +242,10 @@ void VERSUS_SESSION::handle(const MESSAGE& a_message) {
             } else if (halleluja) {
                 // Each registration may bring the agent: ask again.
                 send_text(versus::join_text(ticket_));
+            } else if (const auto l = versus::read_leave(text); l && l->ticket == ticket_) {
+                // The agent that answered this join cannot start its game
+                // (or leaves for another reason) before its set-up.
+                end_with(left_text(l->reason), versus::leave_reason::told);
             } else if (const auto head = versus::read_setup_head(text); head && head->ticket == ticket_) {
                 const std::optional<versus::setup> s = versus::read_setup(text, known_maps_);
                 if (!s) {
@@ -298,7 +310,9 @@ std::string VERSUS_SESSION::left_text(versus::leave_reason a_reason) const {
         case versus::leave_reason::exit: return who + " has closed Nestseek. The game ends.";
         case versus::leave_reason::cancel: return who + " has cancelled the game. The game ends.";
         case versus::leave_reason::lost: return who + " has lost its connection to the game server. The game ends.";
-        case versus::leave_reason::told: return who + " was told that you had left. The game ends.";
+        case versus::leave_reason::told:
+            return who + " has ended the game: it was told that this window had left, but it has not. Another client "
+                         "on the game server may have spoken in this window's name.";
         case versus::leave_reason::silent: return who + " has heard nothing from this window for too long. The game ends.";
         case versus::leave_reason::unable: return "The game cannot start on the other player's computer. The game ends.";
         case versus::leave_reason::unknown: break;
@@ -377,7 +391,8 @@ void VERSUS_SESSION::send_move(const std::string& a_place) {
 }
 
 void VERSUS_SESSION::differ(const std::string& a_detail) {
-    end_with("The games on the two computers differ: " + a_detail + ". The game ends.", versus::leave_reason::differ);
+    std::cerr << "Nestseek: the games on the two computers differ: " << a_detail << '\n';
+    end_with("The games on the two computers differ; the game ends.", versus::leave_reason::differ);
 }
 
 // ------------------------------------------------------ the game
@@ -432,12 +447,16 @@ void VERSUS_SESSION::end_with(const std::string& a_text, std::optional<versus::l
 
 void VERSUS_SESSION::go_over(std::optional<versus::leave_reason> why) {
     if (phase_ == phase::over) return;
-    // Whom a "Leave" would be for: this game, or (game 0 while no set-up
-    // came) the agent that may have answered this window's join already.
-    const bool in_game = set_up_.game != 0 && (phase_ == phase::playing || phase_ == phase::starting);
+    // Whom a "Leave" would be for, named by the join (this window's own, or
+    // the one the agent's window took) and the game (0 while none is
+    // known): this game; the join whose game is being set up here; or the
+    // agent that may have answered the join of a waiting Nestseekers'
+    // window already.
+    const bool in_game = set_up_.game != 0 && phase_ == phase::playing;
+    const bool starting = phase_ == phase::starting;
     const bool joined = !estate_agent_ && phase_ == phase::waiting;
     std::optional<versus::leave> word;
-    if (why && (in_game || joined)) word = versus::leave{set_up_.game, estate_agent_ ? set_up_.ticket : ticket_, *why};
+    if (why && (in_game || starting || joined)) word = versus::leave{set_up_.game, ticket_, *why};
     phase_ = phase::over;
     probe_timer_.stop();
     connect_timer_.stop();

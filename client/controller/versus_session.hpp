@@ -17,8 +17,11 @@
 // other player ("Here?") and ends the game when no answer comes in the
 // probe patience. Moves that came before either are played out first.
 // A session that ends its game before the game's own end tells the other
-// window why with a "Leave" of its own. Only the relay's own "Down"
-// (without `over`; every forwarded message has it) ends a session.
+// window why with a "Leave" of its own; so does the agent's window that
+// cannot start the game of the join it has taken, and the Nestseekers'
+// window waiting for its set-up ends at a "Leave" for its join. Of the
+// relay's words only its own "Down", and before the game its "Full" (both
+// without `over`; every forwarded message has it), end a session.
 #pragma once
 
 #include "client/message/versus_text.hpp"
@@ -104,7 +107,8 @@ public:
     // the games differ: the session ends.
     std::optional<std::string> remote_move();
     std::size_t moves_waiting() const { return moves_.size(); }
-    // The games differ (a move that cannot be made here): the session ends.
+    // The games differ (a move that cannot be made here): the session ends,
+    // `a_detail` (which turn, which player) on standard error.
     void differ(const std::string& a_detail);
     // Once the other side's last moves are made, a departure of the other
     // player that was heard ends the game.

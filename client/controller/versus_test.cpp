@@ -1,10 +1,12 @@
 // The "Versus" mode with the nestlink_server program: two controllers in
 // this process play whole games by clicks, game after game on one relay;
 // a third window waits without disturbing them; leaving, a vanished
-// player, a lost server and games that differ end the game with a message
-// and leave the window usable; the window never waits on the network; and
+// player, a lost server, games that differ and an agent whose game cannot
+// start end the game with a message and leave the window usable; a full
+// relay is named as full; the window never waits on the network; and
 // one controller against a scripted other side shows what goes on the wire.
 #include "client/controller/main_controller.hpp"
+#include "client/controller/scripted_controller.hpp"
 #include "client/controller/versus_session.hpp"
 #include "client/message/versus_text.hpp"
 #include "client/network/deaf_listener.hpp"
@@ -39,6 +41,8 @@
 #include <sys/socket.h>
 
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <random>
 
 namespace nestseek_test {
@@ -97,6 +101,16 @@ std::shared_ptr<MESSAGE> next_from(peer& p) {
 
 std::string next_text(peer& p) { return text_of(next_from(p)->text()); }
 
+// Whether `p` is sent `text` from `client_name` among what comes to it
+// within a few seconds; what comes before is passed over.
+bool hears(peer& p, const std::string& client_name, const std::string& text) {
+    for (;;) {
+        if (!spin_until([&] { return p.socket().wait_readable(0ms); }, 5s)) return false;
+        const auto m = p.receive();
+        if (text_of(m->client_name()) == client_name && text_of(m->text()) == text) return true;
+    }
+}
+
 void expect_from(peer& p, const std::string& client_name, const std::string& text) {
     ASSERT_TRUE(spin_until([&] { return p.socket().wait_readable(0ms); })) << "waiting for " << text;
     p.expect(client_name, text);
@@ -149,9 +163,40 @@ const PLACE* a_move_going_on(const PLAYER& a_seeker, const GAME& a_game) {
     return any;
 }
 
+// The agent's first possible move in its turn; null when it has none:
+// boxed in by the Nestseekers' random start places, it has lost at once.
+const PLACE* an_agent_move(const GAME& a_game) {
+    const PLAYER* agent = a_game.estate_agent();
+    if (agent == nullptr || !agent->possible_moves() || agent->possible_moves()->empty()) return nullptr;
+    return agent->possible_moves()->front().other_end(agent->location());
+}
+
+// Why a row that needs the agent's first move cannot be played.
+const char* const agent_boxed_in =
+    "the Nestseekers' random start places box the agent in: the game ended before its first move";
+
 std::string game_text(const MAIN_CONTROLLER& c) {
     return c.main_window().game_stat_text()->toPlainText().toStdString();
 }
+
+// Standard error while it lives; `text` gives it back (a test that ends
+// early drops it).
+class stderr_capture {
+public:
+    stderr_capture() { testing::internal::CaptureStderr(); }
+    ~stderr_capture() {
+        if (!taken_) testing::internal::GetCapturedStderr();
+    }
+    stderr_capture(const stderr_capture&) = delete;
+    stderr_capture& operator=(const stderr_capture&) = delete;
+    std::string text() {
+        taken_ = true;
+        return testing::internal::GetCapturedStderr();
+    }
+
+private:
+    bool taken_ = false;
+};
 
 std::string title(const MAIN_CONTROLLER& c) { return c.main_window().windowTitle().toStdString(); }
 
@@ -583,6 +628,8 @@ struct failure_case {
     // What each side is told; empty when that side has gone itself.
     const char* agent_sees;
     const char* seeker_sees;
+    // What standard error says besides (nothing looked for when empty).
+    const char* error = "";
 };
 
 void PrintTo(const failure_case& k, std::ostream* os) { *os << k.name; }
@@ -595,7 +642,7 @@ TEST_P(versus_failures, end_the_game_with_a_message_and_the_window_goes_on) {
     versus_pair pair(server.port());
     ASSERT_NO_FATAL_FAILURE(pair.connect());
     ASSERT_TRUE(spin_until([&] { return pair.settled(); }));
-    testing::internal::CaptureStderr();
+    stderr_capture capture;
     k.act(server, pair);
     for (side* s : {&pair.agent, &pair.seeker}) {
         const std::string expected = s->agent ? k.agent_sees : k.seeker_sees;
@@ -611,7 +658,7 @@ TEST_P(versus_failures, end_the_game_with_a_message_and_the_window_goes_on) {
         EXPECT_NE(game_text(s->c).find(expected), std::string::npos);
         EXPECT_EQ(title(s->c), "NESTSEEK - Versus ended");
     }
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string errors = capture.text();
     for (side* s : {&pair.agent, &pair.seeker}) {
         const std::string expected = s->agent ? k.agent_sees : k.seeker_sees;
         if (expected.empty()) continue;
@@ -623,10 +670,8 @@ TEST_P(versus_failures, end_the_game_with_a_message_and_the_window_goes_on) {
         EXPECT_EQ(s->c.game().game_mode(), GAME::seek_game);
         EXPECT_EQ(title(s->c), "NESTSEEK");
     }
-    // A lost server: the dialog says so in a sentence, standard error why.
-    if (std::string(k.agent_sees) == "The connection to the game server was lost.") {
-        EXPECT_NE(errors.find("the connection to the game server was lost: "), std::string::npos) << errors;
-    }
+    // The user reads a sentence; standard error has the details.
+    EXPECT_NE(errors.find(k.error), std::string::npos) << errors;
 }
 
 // A third client that says `texts` on the relay, as `client_name`, after
@@ -666,15 +711,17 @@ INSTANTIATE_TEST_SUITE_P(
                      [](server_process& s, versus_pair&) { EXPECT_EQ(s.stop(SIGTERM), 128 + SIGTERM); },
                      "The game server has shut down. The game ends.", "The game server has shut down. The game ends."},
         failure_case{"the_server_vanishes", [](server_process& s, versus_pair&) { s.stop(SIGKILL); },
-                     "The connection to the game server was lost.", "The connection to the game server was lost."},
+                     "The connection to the game server was lost.", "The connection to the game server was lost.",
+                     "Nestseek: the connection to the game server was lost: "},
         failure_case{"a_move_to_nowhere",
                      [](server_process& s, versus_pair& p) {
                          inject(s, versus::move_text({game_number(p.agent), 1, 2, "Nowhere"}));
                          std::mt19937 random(1);
                          ASSERT_TRUE(p.click_a_move(p.agent, random));
                      },
-                     "The games on the two computers differ",
-                     "The other player's game no longer matches this one; the game ends."},
+                     "The games on the two computers differ; the game ends.",
+                     "The other player's game no longer matches this one; the game ends.",
+                     "Nestseek: the games on the two computers differ: "},
         failure_case{"another_versus_game",
                      [](server_process&, versus_pair& p) {
                          p.agent.cancel_while_waiting = true;
@@ -697,9 +744,147 @@ INSTANTIATE_TEST_SUITE_P(
                                 {versus::leave_text({game_number(p.agent), ticket_of(p.agent), versus::leave_reason::exit},
                                                     "Estate Agent")});
                      },
-                     "The other player (Nestseekers) was told that you had left. The game ends.",
+                     "The other player (Nestseekers) has ended the game: it was told that this window had left, but it has not. "
+                     "Another client on the game server may have spoken in this window's name.",
                      "The other player (Estate Agent) has closed Nestseek. The game ends."}),
     [](const ::testing::TestParamInfo<failure_case>& i) { return std::string(i.param.name); });
+
+// The working folder for a while.
+class in_folder {
+public:
+    explicit in_folder(const std::filesystem::path& a_folder) : back_(std::filesystem::current_path()) {
+        std::filesystem::current_path(a_folder);
+    }
+    ~in_folder() { std::filesystem::current_path(back_); }
+    in_folder(const in_folder&) = delete;
+    in_folder& operator=(const in_folder&) = delete;
+
+private:
+    std::filesystem::path back_;
+};
+
+// The agent's window has taken the join of a waiting Nestseekers' window
+// and cannot start its game there: it tells that window, which ends at
+// once rather than wait for a set-up that never comes.
+struct unable_case {
+    const char* name;
+    // Fills the folder the agent's window runs in.
+    std::function<void(const std::filesystem::path&)> fill;
+    const char* agent_sees;
+};
+
+void PrintTo(const unable_case& k, std::ostream* os) { *os << k.name; }
+
+class an_agent_that_cannot_start : public ::testing::TestWithParam<unable_case> {};
+
+TEST_P(an_agent_that_cannot_start, ends_the_joined_nestseekers_window_at_once) {
+    const unable_case& k = GetParam();
+    server_process server;
+    versus_pair pair(server.port());
+    support::testing::scratch_dir folder("versus_unable");
+    k.fill(folder.path());
+    pair.seeker.while_waiting = [&](MULTIPLAYER_DIALOG&) {
+        ASSERT_TRUE(spin_until([&] { return server.lines() == 1; })) << server.console();
+        // Both windows run in this process: the agent's comes, takes the
+        // join and looks for its map in that folder.
+        in_folder there(folder.path());
+        pair.agent.c.open_game_dialog();
+    };
+    pair.seeker.c.open_game_dialog();
+    EXPECT_TRUE(contains(pair.agent.shown, k.agent_sees)) << testing::PrintToString(pair.agent.shown);
+    EXPECT_EQ(pair.seeker.shown,
+              std::vector<std::string>{"The game cannot start on the other player's computer. The game ends."});
+    for (side* s : {&pair.agent, &pair.seeker}) {
+        EXPECT_EQ(s->c.versus_session(), nullptr);
+        EXPECT_FALSE(s->c.idle_action_registered());
+        EXPECT_FALSE(s->c.is_break());
+        EXPECT_EQ(title(s->c), "NESTSEEK");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, an_agent_that_cannot_start,
+    ::testing::Values(unable_case{"no_data_folder", [](const std::filesystem::path&) {},
+                                  "The map harbor_little_city.xml cannot be opened here. The game ends."},
+                      unable_case{"a_map_without_its_main_station",
+                                  [](const std::filesystem::path& dir) {
+                                      std::filesystem::create_directory(dir / "data");
+                                      std::filesystem::rename(write_map_without_main_station(dir / "data"),
+                                                              dir / "data" / little_map);
+                                  },
+                                  "The game cannot start on this map. The game ends."}),
+    [](const ::testing::TestParamInfo<unable_case>& i) { return std::string(i.param.name); });
+
+// A window that comes to a relay with no room left is told so by the
+// relay ("Full", then the close) and names the server as full. A close
+// without that word, or a "Full" some client sent (forwarded with `over`),
+// reads as a lost connection.
+struct newcomer_case {
+    const char* name;
+    // What a relay of the test's own does with the window's connection once
+    // the registration is in, before it closes it; none: the real relay,
+    // every place of it taken by a registered client.
+    std::function<void(protocol::tcp_socket&)> answer;
+    bool told_full;
+};
+
+void PrintTo(const newcomer_case& k, std::ostream* os) { *os << k.name; }
+
+class a_relay_without_room : public ::testing::TestWithParam<newcomer_case> {};
+
+TEST_P(a_relay_without_room, is_named_as_full_and_nothing_else_is) {
+    const newcomer_case& k = GetParam();
+    side window(true);
+    std::optional<server_process> server;
+    std::vector<std::unique_ptr<peer>> players;
+    std::optional<protocol::tcp_listener> own;
+    if (k.answer) {
+        own.emplace(protocol::tcp_listener::listen_on(0, 5, "127.0.0.1"));
+        window.port = own->port();
+        window.while_waiting = [&](MULTIPLAYER_DIALOG&) {
+            std::optional<protocol::tcp_socket> connection;
+            ASSERT_TRUE(spin_until([&] { return (connection = own->accept_one()).has_value(); }));
+            ASSERT_TRUE(spin_until([&] { return connection->wait_readable(0ms); }));
+            EXPECT_EQ(text_of(protocol::retrieve_from(*connection).message->text()), "Estate Agent");
+            k.answer(*connection);
+            connection->close();
+        };
+    } else {
+        server.emplace();
+        for (int i = 0; i < 16; ++i) players.push_back(join(*server, i % 2 == 0 ? "Estate Agent" : "Nestseeker"));
+        window.port = server->port();
+    }
+    testing::internal::CaptureStderr();
+    window.c.open_game_dialog();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string expected = k.told_full ? "The game server at localhost port " + std::to_string(window.port) +
+                                                   " is full. Try again later."
+                                             : "The connection to the game server was lost.";
+    EXPECT_EQ(window.shown, std::vector<std::string>{expected});
+    // Only a lost connection has a reason on standard error.
+    EXPECT_EQ(errors.find("Nestseek: the connection to the game server was lost: ") != std::string::npos,
+              !k.told_full)
+        << errors;
+    EXPECT_EQ(window.c.versus_session(), nullptr);
+    EXPECT_FALSE(window.c.is_break());
+    EXPECT_EQ(title(window.c), "NESTSEEK");
+}
+
+void say(protocol::tcp_socket& a_connection, const std::string& client_name, const std::string& text, bool over) {
+    protocol::independent_store(*make_message(client_name, text, over), a_connection);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, a_relay_without_room,
+    ::testing::Values(newcomer_case{"sixteen_registered_players", {}, true},
+                      newcomer_case{"its_word_then_the_close",
+                                    [](protocol::tcp_socket& c) { say(c, "", "Full", false); }, true},
+                      newcomer_case{"a_close_without_a_word", [](protocol::tcp_socket&) {}, false},
+                      newcomer_case{"a_clients_full_forwarded", [](protocol::tcp_socket& c) { say(c, "", "Full", true); },
+                                    false},
+                      newcomer_case{"a_full_with_a_name",
+                                    [](protocol::tcp_socket& c) { say(c, "Nestseeker", "Full", false); }, false}),
+    [](const ::testing::TestParamInfo<newcomer_case>& i) { return std::string(i.param.name); });
 
 // What strangers on the relay say changes nothing: the two players finish
 // their game in step and alike. Nothing that a client says before it
@@ -713,6 +898,9 @@ struct stranger_case {
     const char* client_name;
     // What it says, once the agent has made its first move.
     std::function<std::vector<std::string>(const versus_pair&)> texts;
+    // The Nestseekers' window asks whether its agent is still there, and
+    // the agent's window answers.
+    bool asked = false;
 };
 
 void PrintTo(const stranger_case& k, std::ostream* os) { *os << k.name; }
@@ -727,7 +915,19 @@ TEST_P(strangers_on_the_relay, change_nothing_in_a_running_game) {
     std::mt19937 random(4);
     int moves = 0;
     ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 1, moves, aim::flee));
+    // Listeners of either role hear what each window says from now on.
+    std::unique_ptr<peer> hears_seekers;
+    std::unique_ptr<peer> hears_agent;
+    if (k.asked) {
+        hears_seekers = join(server, "Estate Agent");
+        hears_agent = join(server, "Nestseeker");
+    }
     inject(server, k.role, k.client_name, k.texts(pair));
+    if (k.asked) {
+        const versus::probe first{game_number(pair.agent), 1};
+        EXPECT_TRUE(hears(*hears_seekers, "Nestseeker", versus::probe_text(first)));
+        EXPECT_TRUE(hears(*hears_agent, "Estate Agent", versus::answer_text(first)));
+    }
     ASSERT_NO_FATAL_FAILURE(play_in_step(pair, random, 1000, moves));
     ASSERT_NO_FATAL_FAILURE(expect_same_end(pair));
     if (std::string(k.role).empty()) {
@@ -791,7 +991,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The Nestseekers' window asks whether its agent is still there, and
         // it is.
         stranger_case{"registered_agent_gone", "Estate Agent", "Estate Agent",
-                      [](const versus_pair&) { return std::vector<std::string>{"Gone"}; }}),
+                      [](const versus_pair&) { return std::vector<std::string>{"Gone"}; }, true}),
     [](const ::testing::TestParamInfo<stranger_case>& i) { return std::string(i.param.name); });
 
 // A third window registers as a Nestseeker while a game runs: it waits and
@@ -1002,13 +1202,18 @@ struct agent_against_a_script {
         set_up = versus::read_setup(text_of(m->text()), {little_map, big_map}).value_or(versus::setup{});
     }
 
-    // The agent's click on a possible move; the place clicked.
+    // The agent's click on a possible move; the place clicked, or null
+    // when the agent has none (see agent_boxed_in).
     const PLACE* click() {
         EXPECT_TRUE(spin_until([&] {
-            return agent.c.my_turn() && agent.c.game().state() == GAME::play_state && !agent.c.idle_action_pending();
+            return !agent.c.idle_action_pending() &&
+                   (agent.c.game().is_game_over() ||
+                    (agent.c.my_turn() && agent.c.game().state() == GAME::play_state));
         }));
+        if (!agent.c.my_turn()) return nullptr;
         PLAYER& p = *agent.c.game().current_player();
-        const PLACE* target = p.possible_moves()->front().other_end(p.location());
+        const PLACE* target = an_agent_move(agent.c.game());
+        if (target == nullptr) return nullptr;
         agent.c.center_on_player(&p);
         const QPoint at = pixel_of(agent.c, *target);
         agent.c.process_click(at.x(), at.y(), 1);
@@ -1033,6 +1238,7 @@ TEST(versus_scripted, the_agent_sends_its_game_and_its_moves_and_says_goodbye) {
     // Beside every place, and on a place that is no possible move: nothing
     // is sent and the turn stays.
     ASSERT_TRUE(spin_until([&] { return !agent.c.idle_action_pending(); }));
+    if (an_agent_move(agent.c.game()) == nullptr) GTEST_SKIP() << agent_boxed_in;
     ASSERT_TRUE(agent.c.my_turn());
     agent.c.process_click(0, 0, 1);
     PLAYER& p = *agent.c.game().current_player();
@@ -1049,6 +1255,7 @@ TEST(versus_scripted, the_agent_sends_its_game_and_its_moves_and_says_goodbye) {
     EXPECT_EQ(agent.c.game().place(), nullptr);
 
     const PLACE* target = s.click();
+    ASSERT_NE(target, nullptr) << agent_boxed_in;
     expect_from(*s.seeker, "Estate Agent", versus::move_text({s.set_up.game, 1, 1, target->name()}));
     ASSERT_TRUE(spin_until([&] { return !agent.c.idle_action_pending(); }));
     EXPECT_EQ(p.location(), target);
@@ -1099,16 +1306,20 @@ TEST(versus_scripted, a_join_that_comes_twice_gets_one_set_up) {
     };
     agent.c.open_game_dialog();
     ASSERT_NE(seeker, nullptr);
-    ASSERT_TRUE(spin_until([&] { return agent.c.versus_playing() && !agent.c.idle_action_pending(); }));
+    // At rest: the agent's turn, or the end of a game whose agent was
+    // boxed in at its start.
+    ASSERT_TRUE(spin_until([&] {
+        return !agent.c.idle_action_pending() && (agent.c.my_turn() || agent.c.game().is_game_over());
+    }));
     const auto set_up = versus::read_setup(next_text(*seeker), {little_map, big_map});
     ASSERT_TRUE(set_up);
     EXPECT_EQ(set_up->ticket, 5u);
     EXPECT_EQ(set_up->seekers, 3);
 
     // A move each way; nothing else came between the set-up and the move.
-    PLAYER& p = *agent.c.game().current_player();
-    const PLACE& target = *p.possible_moves()->front().other_end(p.location());
-    agent.c.center_on_player(&p);
+    if (an_agent_move(agent.c.game()) == nullptr) GTEST_SKIP() << agent_boxed_in;
+    const PLACE& target = *an_agent_move(agent.c.game());
+    agent.c.center_on_player(agent.c.game().current_player());
     const QPoint at = pixel_of(agent.c, target);
     agent.c.process_click(at.x(), at.y(), 1);
     expect_from(*seeker, "Estate Agent", versus::move_text({set_up->game, 1, 1, target.name()}));
@@ -1132,7 +1343,7 @@ TEST(versus_scripted, a_join_that_comes_twice_gets_one_set_up) {
 TEST(versus_scripted, a_leaving_players_last_move_is_made_before_the_game_ends) {
     agent_against_a_script s(1);
     ASSERT_NE(s.seeker, nullptr);
-    s.click();
+    if (s.click() == nullptr) GTEST_SKIP() << agent_boxed_in;
     next_from(*s.seeker);  // the agent's move
     ASSERT_TRUE(spin_until([&] { return !s.agent.c.idle_action_pending(); }));
     // Paused, the window keeps the move waiting while the leave comes too.
@@ -1194,7 +1405,8 @@ INSTANTIATE_TEST_SUITE_P(
         reason_case{versus::leave_reason::lost,
                     "The other player (Nestseekers) has lost its connection to the game server. The game ends."},
         reason_case{versus::leave_reason::told,
-                    "The other player (Nestseekers) was told that you had left. The game ends."},
+                    "The other player (Nestseekers) has ended the game: it was told that this window had left, but it "
+                    "has not. Another client on the game server may have spoken in this window's name."},
         reason_case{versus::leave_reason::silent,
                     "The other player (Nestseekers) has heard nothing from this window for too long. The game ends."},
         reason_case{versus::leave_reason::unable,
@@ -1247,15 +1459,22 @@ TEST_P(games_that_differ, end_with_a_message_on_both_sides) {
     const differ_case& k = GetParam();
     agent_against_a_script s(1);
     ASSERT_NE(s.seeker, nullptr);
-    s.click();
+    if (s.click() == nullptr) GTEST_SKIP() << agent_boxed_in;
     next_from(*s.seeker);  // the agent's move
     ASSERT_TRUE(spin_until([&] { return !s.agent.c.idle_action_pending(); }));
     if (k.paused) s.agent.c.toggle_break();
+    testing::internal::CaptureStderr();
     for (const versus::move& m : k.moves(s.set_up.game, s.agent.c.game()))
         s.seeker->send("Nestseeker", versus::move_text(m));
-    ASSERT_TRUE(spin_until([&] { return !s.agent.shown.empty(); }));
-    EXPECT_EQ(s.agent.shown[0].rfind("The games on the two computers differ: ", 0), 0u) << s.agent.shown[0];
-    EXPECT_NE(s.agent.shown[0].find(k.detail), std::string::npos) << s.agent.shown[0];
+    const bool ended = spin_until([&] { return !s.agent.shown.empty(); });
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended);
+    // The player reads what happened; the round and the player are on
+    // standard error.
+    EXPECT_EQ(s.agent.shown, std::vector<std::string>{"The games on the two computers differ; the game ends."});
+    const std::size_t at = errors.find("Nestseek: the games on the two computers differ: ");
+    ASSERT_NE(at, std::string::npos) << errors;
+    EXPECT_NE(errors.find(k.detail, at), std::string::npos) << errors;
     EXPECT_EQ(s.agent.c.client(), nullptr);
     EXPECT_FALSE(s.agent.c.idle_action_registered());
     // The other side hears that this one has left the game, and why.
@@ -1318,9 +1537,10 @@ TEST(versus_scripted, the_nestseeker_plays_the_game_it_is_sent) {
         expect_from(*agent, "Nestseeker", versus::join_text(ticket));
         expect_from(*another, "Nestseeker", versus::join_text(ticket));
         // That agent leaves again: nothing changes for a window that waits;
-        // nor does a set-up for another join.
+        // nor does a set-up or a leave for another join.
         another->leave();
         agent->send("Estate Agent", versus::setup_text({game + 1, ticket + 1, little_map, 2, 5}));
+        agent->send("Estate Agent", versus::leave_text({0, ticket + 1, versus::leave_reason::unable}, "Estate Agent"));
         spin_for(100ms);
         EXPECT_EQ(phase_of(seeker.c), phase::waiting);
         agent->send("Estate Agent", versus::setup_text({game, ticket, big_map, 4, 77}));
@@ -1356,7 +1576,8 @@ TEST(versus_scripted, the_nestseeker_plays_the_game_it_is_sent) {
 
     // The agent's move is made here; then it leaves the game.
     PLAYER& a = seeker.c.game().player(1);
-    const PLACE& target = *a.possible_moves()->front().other_end(a.location());
+    ASSERT_NE(an_agent_move(seeker.c.game()), nullptr) << "with seed 77, " << agent_boxed_in;
+    const PLACE& target = *an_agent_move(seeker.c.game());
     agent->send("Estate Agent", versus::move_text({game, 1, 1, target.name()}));
     ASSERT_TRUE(spin_until([&] { return a.location() == &target && seeker.c.my_turn(); }));
     EXPECT_EQ(title(seeker.c), "NESTSEEK - Versus: your turn (" + seeker.c.game().player(2).name() + ")");
