@@ -360,6 +360,10 @@ int MAIN_CONTROLLER::run_dialog(QDialog& a_dialog) {
 }
 
 void MAIN_CONTROLLER::inform(const std::string& a_text) {
+    if (held_informs_) {
+        held_informs_->push_back(a_text);
+        return;
+    }
     if (inform_) {
         inform_(a_text);
         return;
@@ -634,11 +638,25 @@ bool MAIN_CONTROLLER::start_versus_game(const versus::setup& a_setup) {
     const char* wanted = a_setup.map_file == little_map_file ? little_city_name : big_city_name;
     game_->set_game_mode(versus_game);
     game_->set_number_of_seekers(a_setup.seekers);
+    // What opening the map or starting the game would tell the user waits
+    // until the other window has been told that the game cannot start: a
+    // dialog shown first would keep that window waiting until it closes.
+    held_informs_.emplace();
+    struct release {
+        std::optional<std::vector<std::string>>& held;
+        ~release() { held.reset(); }
+    } guard{held_informs_};
+    const auto show_held = [this] {
+        update_title();
+        for (const std::string& text : std::exchange(held_informs_, std::nullopt).value_or(std::vector<std::string>{}))
+            inform(text);
+    };
     if (city_ == nullptr || city_->name() != wanted) open_map(a_setup.map_file);
     // Either failure leaves the multiplayer dialog open, and with it the
     // break it took, until the user closes it.
     if (city_ == nullptr || city_->name() != wanted) {
         drop_session(versus::leave_reason::unable);
+        show_held();
         end_versus("The map " + a_setup.map_file + " cannot be opened here. The game ends.");
         return false;
     }
@@ -650,9 +668,11 @@ bool MAIN_CONTROLLER::start_versus_game(const versus::setup& a_setup) {
     if (!idle_registered_) {
         take_a_break(true);
         drop_session(versus::leave_reason::unable);
+        show_held();
         end_versus("The game cannot start on this map. The game ends.");
         return false;
     }
+    show_held();
     return true;
 }
 

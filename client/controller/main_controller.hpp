@@ -220,6 +220,8 @@ private:
     int pause_after_play_ = pause_after_play;
     int pause_after_move_ = pause_after_move;
     std::function<void(const std::string&)> inform_;
+    // While set, what inform would show waits here (see start_versus_game).
+    std::optional<std::vector<std::string>> held_informs_;
     std::function<int(QDialog&)> dialog_runner_;
     std::vector<QEventLoop*> pauses_;
     std::shared_ptr<DRAWABLE_LIST> display_list_;

@@ -783,6 +783,13 @@ TEST_P(an_agent_that_cannot_start, ends_the_joined_nestseekers_window_at_once) {
     versus_pair pair(server.port());
     support::testing::scratch_dir folder("versus_unable");
     k.fill(folder.path());
+    // The agent's window tells the user only once the other window has been
+    // told: a dialog shown first would keep that window waiting until the
+    // user closes it.
+    pair.agent.c.set_inform([&](const std::string& t) {
+        pair.agent.shown.push_back(t);
+        EXPECT_EQ(pair.agent.c.versus_session(), nullptr) << "shown while the game was still being set up: " << t;
+    });
     pair.seeker.while_waiting = [&](MULTIPLAYER_DIALOG&) {
         ASSERT_TRUE(spin_until([&] { return server.lines() == 1; })) << server.console();
         // Both windows run in this process: the agent's comes, takes the
