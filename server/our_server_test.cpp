@@ -557,8 +557,10 @@ TEST_P(ServerHolderTest, AReaderOverTheCapIsDroppedOnceItHasHeldTheReadingForThe
             }
         }
     });
-    // Some 4 MB for the two seekers, then a word the honest seeker waits for.
-    constexpr int count = 40;
+    // Some 8 MB for the two seekers, then a word the honest seeker waits
+    // for: more than the system lets the relay hand to a socket (4 MiB at
+    // the most here), so the cap is passed however much the system takes.
+    constexpr int count = 80;
     const auto start = std::chrono::steady_clock::now();
     std::thread flood([&] {
         try {
