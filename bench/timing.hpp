@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,11 @@ T full_or_short(T full, T in_short_run) {
 
 // Said after a missed goal: nothing in a full run.
 inline const char* not_judged() { return short_run() ? " (not judged in a short run)" : ""; }
+
+// A goal's verdict: `good`, or `bad` with what a short run adds to it.
+inline std::string verdict(bool met, std::string_view good = "met", std::string_view bad = "MISSED") {
+    return met ? std::string(good) : std::string(bad) + not_judged();
+}
 
 // The status a benchmark ends with once its goals are judged: 1 when one
 // was missed, except in a short run.

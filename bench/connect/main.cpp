@@ -69,9 +69,8 @@ bool idle_cpu(bool& sound) {
     const double percent = 100.0 * used / wall;
     const bool met = percent < idle_goal_percent;
     sound = sound && ran;
-    std::printf("idle game, %d s (dummy driver):   %8.2f %% of a core (goal < %.0f %%)%s: %s%s\n", seconds, percent,
-                idle_goal_percent, ran ? "" : ", the game had ended", met ? "met" : "MISSED",
-                met ? "" : bench::not_judged());
+    std::printf("idle game, %d s (dummy driver):   %8.2f %% of a core (goal < %.0f %%)%s: %s\n", seconds, percent,
+                idle_goal_percent, ran ? "" : ", the game had ended", bench::verdict(met).c_str());
     return met;
 }
 
@@ -110,9 +109,9 @@ bool x11_path(bool& sound) {
     sound = sound && ended_with_zero;
     const double idle_median = median(idle);
     const bool idle_met = idle_median < idle_goal_percent;
-    std::printf("idle game, %d s (x11), %d runs:    %8.2f %% of a core median, %.2f %% max (goal < %.0f %%): %s%s\n",
+    std::printf("idle game, %d s (x11), %d runs:    %8.2f %% of a core median, %.2f %% max (goal < %.0f %%): %s\n",
                 idle_seconds, runs, idle_median, *std::max_element(idle.begin(), idle.end()), idle_goal_percent,
-                idle_met ? "met" : "MISSED", idle_met ? "" : bench::not_judged());
+                bench::verdict(idle_met).c_str());
     bool met = idle_met;
     if (press_input) {
         const double key = median(keys), click = median(clicks);
@@ -121,16 +120,15 @@ bool x11_path(bool& sound) {
                     *std::max_element(keys.begin(), keys.end()));
         std::printf("click -> move drawn (x11):       %8.2f ms median of %zu, %.2f ms max\n", click, clicks.size(),
                     *std::max_element(clicks.begin(), clicks.end()));
-        std::printf("key / click:                     %8.2f (goal: key < %.0f ms): %s%s\n", key / click, key_goal_ms,
-                    key_met ? "met" : "MISSED", key_met ? "" : bench::not_judged());
+        std::printf("key / click:                     %8.2f (goal: key < %.0f ms): %s\n", key / click, key_goal_ms,
+                    bench::verdict(key_met).c_str());
         met = met && key_met;
     }
     const double close = median(closes);
     const bool close_met = close < close_goal_ms;
-    std::printf("close -> program ended (x11):    %8.2f ms median of %d, %.2f ms max (goal < %.0f ms)%s: %s%s\n",
+    std::printf("close -> program ended (x11):    %8.2f ms median of %d, %.2f ms max (goal < %.0f ms)%s: %s\n",
                 close, runs, *std::max_element(closes.begin(), closes.end()), close_goal_ms,
-                ended_with_zero ? "" : ", not always with status 0", close_met ? "met" : "MISSED",
-                close_met ? "" : bench::not_judged());
+                ended_with_zero ? "" : ", not always with status 0", bench::verdict(close_met).c_str());
     return met && close_met;
 }
 
@@ -196,8 +194,8 @@ bool round_trips() {
     std::printf("move round trip (loopback):      %8.1f us\n", with_stream * 1e6);
     std::printf("bare TCP round trip, %zu bytes:  %8.1f us\n", bytes.size(), bare * 1e6);
     const bool met = with_stream / bare <= round_trip_goal_ratio;
-    std::printf("ratio:                           %8.2f (goal <= %.0f): %s%s\n", with_stream / bare,
-                round_trip_goal_ratio, met ? "met" : "MISSED", met ? "" : bench::not_judged());
+    std::printf("ratio:                           %8.2f (goal <= %.0f): %s\n", with_stream / bare,
+                round_trip_goal_ratio, bench::verdict(met).c_str());
     return met;
 }
 

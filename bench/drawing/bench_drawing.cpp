@@ -285,9 +285,9 @@ bool huge_link(bool& drawn) {
         drawn = drawn && shown;
         const bool good = t.ratio <= 1.5 && t.first_cpu_ms < 16.0;
         all_good = all_good && good;
-        std::printf("%18s %11.3f %12.3f %8.2f %13.3f %14.3f %s%s\n",
+        std::printf("%18s %11.3f %12.3f %8.2f %13.3f %14.3f %s\n",
                     ("(" + std::to_string(std::lround(at)) + ", same)").c_str(), t.first_cpu_ms, t.second_cpu_ms,
-                    t.ratio, t.first_clock_ms, t.second_clock_ms, good ? "ok" : "SLOW", good ? "" : bench::not_judged());
+                    t.ratio, t.first_clock_ms, t.second_clock_ms, bench::verdict(good, "ok", "SLOW").c_str());
     }
     return all_good;
 }
@@ -327,8 +327,8 @@ int main(int argc, char** argv) {
         const repaint_times t = time_repaints([&] { canvas.force_redraw(); }, [&] { straight.repaint(); });
         const bool good = t.ratio <= 1.5 && t.first_cpu_ms < 16.0;
         all_good = all_good && good;
-        std::printf("%6.1f %11.3f %13.3f %8.2f %13.3f %15.3f %s%s\n", zoom, t.first_cpu_ms, t.second_cpu_ms, t.ratio,
-                    t.first_clock_ms, t.second_clock_ms, good ? "ok" : "SLOW", good ? "" : bench::not_judged());
+        std::printf("%6.1f %11.3f %13.3f %8.2f %13.3f %15.3f %s\n", zoom, t.first_cpu_ms, t.second_cpu_ms, t.ratio,
+                    t.first_clock_ms, t.second_clock_ms, bench::verdict(good, "ok", "SLOW").c_str());
     }
     bool drawn = true;
     const bool huge_good = huge_link(drawn);

@@ -129,10 +129,10 @@ int main() {
         const double ratio = median_over(trials, [&](std::size_t i) { return last[i].*time / first[i].*time; });
         const bool met = ratio <= goal;
         std::printf("%-11s largest / smallest town: %.3f us / %.3f us, ratio %.2f (medians over the trials; goal <= %.0f): "
-                    "%s%s\n",
+                    "%s\n",
                     what, median_over(trials, [&](std::size_t i) { return last[i].*time; }),
                     median_over(trials, [&](std::size_t i) { return first[i].*time; }), ratio, goal,
-                    met ? "met" : "MISSED", met ? "" : bench::not_judged());
+                    bench::verdict(met).c_str());
         return met;
     };
     const bool step_met = report("game step:", &TIMES::step_us, step_goal);

@@ -37,7 +37,6 @@
 
 namespace {
 
-
 using bench::median;
 using bench::run_time;
 
@@ -148,9 +147,8 @@ int main(int argc, char** argv) {
     }
     const double spread = median(spreads);
     const bool spread_met = spread <= per_place_goal;
-    std::printf("loader / expat on every map (goal <= %.0f): %s%s\n", ratio_goal, ratios_met ? "met" : "MISSED",
-                ratios_met ? "" : bench::not_judged());
-    std::printf("time per place, slowest / fastest map: %.2f (goal <= %.1f): %s%s\n", spread, per_place_goal,
-                spread_met ? "met" : "MISSED", spread_met ? "" : bench::not_judged());
+    std::printf("loader / expat on every map (goal <= %.0f): %s\n", ratio_goal, bench::verdict(ratios_met).c_str());
+    std::printf("time per place, slowest / fastest map: %.2f (goal <= %.1f): %s\n", spread, per_place_goal,
+                bench::verdict(spread_met).c_str());
     return bench::goals_status(ratios_met && spread_met);
 }

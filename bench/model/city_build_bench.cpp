@@ -116,8 +116,9 @@ int main(int argc, char** argv) {
         const double size_ratio = static_cast<double>(step[1]->places) / static_cast<double>(step[0]->places);
         const bool ok = ratio < 2.5 * size_ratio;
         linear = linear && ok;
-        std::printf("%zu -> %zu places: time ratio %.1f for size ratio %.1f (goal < %.1f): %s%s\n", step[0]->places,
-                    step[1]->places, ratio, size_ratio, 2.5 * size_ratio, ok ? "linear" : "worse than linear", ok ? "" : bench::not_judged());
+        std::printf("%zu -> %zu places: time ratio %.1f for size ratio %.1f (goal < %.1f): %s\n", step[0]->places,
+                    step[1]->places, ratio, size_ratio, 2.5 * size_ratio,
+                    bench::verdict(ok, "linear", "worse than linear").c_str());
     }
     return bench::goals_status(linear);
 }

@@ -119,9 +119,9 @@ bool sorting_against_cp(const std::string& work, int count, bool same_name, doub
         if (e.is_regular_file()) ++written;
     double ratio = best_sort / best_cp;
     bool met = ratio <= goal;
-    std::printf("sort %zu %s files of %zu KiB: %.3f s; cp -r: %.3f s; ratio %.2f (goal <= %.2f)%s%s\n", files.size(),
+    std::printf("sort %zu %s files of %zu KiB: %.3f s; cp -r: %.3f s; ratio %.2f (goal <= %.2f)%s\n", files.size(),
                 same_name ? "untagged same-name" : "tagged", file_bytes >> 10, best_sort, best_cp, ratio, goal,
-                met ? "" : "  MISSED", met ? "" : bench::not_judged());
+                bench::verdict(met, "", "  MISSED").c_str());
     if (failures != 0 || written != files.size()) {
         std::printf("  %d failures, %zu of %zu files written\n", failures, written, files.size());
         sound = false;
@@ -164,9 +164,9 @@ bool sizing_against_du(const std::string& work, int count, double goal) {
         best_du = std::min(best_du, seconds_since(start));
     }
     double ratio = best_ours / best_du;
-    std::printf("size %d directories (%lld bytes): %.4f s; du -sb: %.4f s; ratio %.2f (goal <= %.2f)%s%s\n", count,
-                static_cast<long long>(total), best_ours, best_du, ratio, goal, ratio <= goal ? "" : "  MISSED",
-                ratio <= goal ? "" : bench::not_judged());
+    std::printf("size %d directories (%lld bytes): %.4f s; du -sb: %.4f s; ratio %.2f (goal <= %.2f)%s\n", count,
+                static_cast<long long>(total), best_ours, best_du, ratio, goal,
+                bench::verdict(ratio <= goal, "", "  MISSED").c_str());
     fs::remove_all(root);
     fs::remove(list);
     return ratio <= goal;
@@ -182,10 +182,10 @@ bool planning(int count, int low, int high, double goal) {
     tunesift::PATH_DISTRIBUTER planner(dirs, 650.0);
     const auto& plan = planner.distribute();
     double took = seconds_since(start);
-    std::printf("plan %d directories of %d..%d MiB: %zu CDs (%.0f MiB, lower bound %.0f CDs) in %.4f s (goal < %g s)%s%s\n",
+    std::printf("plan %d directories of %d..%d MiB: %zu CDs (%.0f MiB, lower bound %.0f CDs) in %.4f s (goal < %g s)%s\n",
                 count, low, high, plan.count(), planner.directory_collection().total_size(),
                 std::ceil(planner.directory_collection().total_size() / 650.0), took, goal,
-                took < goal ? "" : "  MISSED", took < goal ? "" : bench::not_judged());
+                bench::verdict(took < goal, "", "  MISSED").c_str());
     return took < goal;
 }
 
