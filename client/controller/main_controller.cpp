@@ -646,34 +646,29 @@ bool MAIN_CONTROLLER::start_versus_game(const versus::setup& a_setup) {
         std::optional<std::vector<std::string>>& held;
         ~release() { held.reset(); }
     } guard{held_informs_};
-    const auto show_held = [this] {
-        update_title();
-        for (const std::string& text : std::exchange(held_informs_, std::nullopt).value_or(std::vector<std::string>{}))
-            inform(text);
-    };
+    std::optional<std::string> failure;
     if (city_ == nullptr || city_->name() != wanted) open_map(a_setup.map_file);
-    // Either failure leaves the multiplayer dialog open, and with it the
-    // break it took, until the user closes it.
     if (city_ == nullptr || city_->name() != wanted) {
-        drop_session(versus::leave_reason::unable);
-        show_held();
-        end_versus("The map " + a_setup.map_file + " cannot be opened here. The game ends.");
-        return false;
+        failure = "The map " + a_setup.map_file + " cannot be opened here. The game ends.";
+    } else {
+        game_->set_city(city_.get());
+        game_->set_random_seed(a_setup.seed);
+        start_game();
+        // Later games of one's own start from the clock again.
+        game_->set_random_seed(std::nullopt);
+        // The multiplayer dialog stays open after a failure, and with it the
+        // break it took, until the user closes it.
+        if (!idle_registered_) {
+            take_a_break(true);
+            failure = "The game cannot start on this map. The game ends.";
+        }
     }
-    game_->set_city(city_.get());
-    game_->set_random_seed(a_setup.seed);
-    start_game();
-    // Later games of one's own start from the clock again.
-    game_->set_random_seed(std::nullopt);
-    if (!idle_registered_) {
-        take_a_break(true);
-        drop_session(versus::leave_reason::unable);
-        show_held();
-        end_versus("The game cannot start on this map. The game ends.");
-        return false;
-    }
-    show_held();
-    return true;
+    if (failure) drop_session(versus::leave_reason::unable);
+    update_title();
+    for (const std::string& text : std::exchange(held_informs_, std::nullopt).value_or(std::vector<std::string>{}))
+        inform(text);
+    if (failure) end_versus(*failure);
+    return !failure;
 }
 
 bool MAIN_CONTROLLER::take_remote_move() {
