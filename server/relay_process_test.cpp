@@ -93,15 +93,12 @@ TEST_P(relay_bad_setting, ends_with_one_line_naming_the_setting_and_its_value_an
     t::child relay;
     // Only the setting under test is bad; a relay that took it anyway
     // would listen on the loopback interface only.
-    std::vector<std::string> env{"NESTLINK_SERVER_PORT=27087", "NESTLINK_SERVER_ADDRESS=127.0.0.1"};
+    std::vector<std::string> env{"NESTLINK_SERVER_PORT=" + std::to_string(t::free_loopback_port()),
+                                 "NESTLINK_SERVER_ADDRESS=127.0.0.1"};
     for (auto& e : env)
         if (e.rfind(c.setting + "=", 0) == 0) e = c.setting + "=" + c.value;
     t::start(relay, {NESTLINK_SERVER_BINARY}, dir.path(), "relay", env);
-    const auto patience = std::chrono::steady_clock::now() + 10s;
-    while (!t::process_gone(relay.pid) && std::chrono::steady_clock::now() < patience)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(t::process_gone(relay.pid)) << "the relay went on";
-    EXPECT_EQ(relay.stop(SIGKILL), 1);
+    EXPECT_EQ(t::wait_to_end(relay, 10s), 1);
     const std::string err = t::read_file(relay.err);
     EXPECT_EQ(err.find("listening"), std::string::npos) << err;
     ASSERT_FALSE(err.empty());

@@ -861,9 +861,9 @@ TEST_P(a_relay_without_room, is_named_as_full_and_nothing_else_is) {
         for (int i = 0; i < 16; ++i) players.push_back(join(*server, i % 2 == 0 ? "Estate Agent" : "Nestseeker"));
         window.port = server->port();
     }
-    testing::internal::CaptureStderr();
+    stderr_capture capture;
     window.c.open_game_dialog();
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string errors = capture.text();
     const std::string expected = k.told_full ? "The game server at localhost port " + std::to_string(window.port) +
                                                    " is full. Try again later."
                                              : "The connection to the game server was lost.";
@@ -1470,12 +1470,11 @@ TEST_P(games_that_differ, end_with_a_message_on_both_sides) {
     next_from(*s.seeker);  // the agent's move
     ASSERT_TRUE(spin_until([&] { return !s.agent.c.idle_action_pending(); }));
     if (k.paused) s.agent.c.toggle_break();
-    testing::internal::CaptureStderr();
+    stderr_capture capture;
     for (const versus::move& m : k.moves(s.set_up.game, s.agent.c.game()))
         s.seeker->send("Nestseeker", versus::move_text(m));
-    const bool ended = spin_until([&] { return !s.agent.shown.empty(); });
-    const std::string errors = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(spin_until([&] { return !s.agent.shown.empty(); }));
+    const std::string errors = capture.text();
     // The player reads what happened; the round and the player are on
     // standard error.
     EXPECT_EQ(s.agent.shown, std::vector<std::string>{"The games on the two computers differ; the game ends."});
